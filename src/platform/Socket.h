@@ -1,0 +1,25 @@
+// One blocking IPv4 stream socket, as the credit link uses it.
+#pragma once
+#include <cstdint>
+
+namespace plat {
+
+using SocketHandle = int;
+constexpr SocketHandle InvalidSocket = -1;
+
+// Starts the socket library; nothing to do on this system, kept for the
+// start-up's order. Always true.
+bool SocketStartup();
+// InvalidSocket on failure.
+SocketHandle SocketCreate();
+// `address` is a dotted IPv4 address. False when the connection is refused or
+// fails.
+bool SocketConnect(SocketHandle socket, const char* address, uint16_t port);
+// One send call: the count sent, or -1 on an error.
+int SocketSend(SocketHandle socket, const void* data, int length);
+// One receive call, blocking: the count received, 0 when the peer closed, -1 on
+// an error.
+int SocketReceive(SocketHandle socket, void* buffer, int capacity);
+void SocketClose(SocketHandle socket);
+
+}  // namespace plat
