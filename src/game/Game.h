@@ -14,7 +14,7 @@ void RefreshMenu();
 void DrawCountdownBar();
 // Milliseconds left on the question's countdown.
 int32_t CountdownRemaining();
-extern int32_t PassesLeft;
+extern uint8_t PassesLeft;  // pass helps the player still holds
 
 // The menu background, bitmap resource 17, filled by LoadGamePictures.
 struct BitmapRecord;

@@ -3,7 +3,7 @@
 #include "game/Game.h"
 
 BitmapRecord MenuBackground{};
-int32_t PassesLeft = 0;
+uint8_t PassesLeft = 0;
 
 void LoadGamePictures() { ReadBitmapHeader(MenuBackground, 17, 1); }
 void PlayGame() {}
