@@ -1,17 +1,114 @@
-// Stand-in until the money accounting lands: reads the service's amounts.
+// The money accounting of a game.
 #include "credit/Money.h"
 
 #include "credit/CreditLink.h"
+#include "meters/Meters.h"
+#include "meters/Payout.h"
+#include "platform/Text.h"
+#include "shell/Log.h"
 
 int16_t GameStake = 50;
+int32_t GameWin = 0;
 
-uint16_t GetCredit() {
-  uint16_t c = RequestCredit();
-  return c >= 10000 ? 0 : c;
+namespace {
+
+// The amount the service reports, or 0 when it is out of the cabinet's range:
+// the limit is 10000, so the failure marker reads as 0 too.
+uint16_t InRange(uint16_t pence) { return pence >= 10000 ? 0 : pence; }
+
+// Prize amounts with a meter of their own (11 to 23); 1400 and 1800 have none.
+struct PrizeMeter {
+  int32_t pence;
+  int16_t meter;
+};
+const PrizeMeter PrizeMeters[] = {
+    {100, 11},  {200, 12},  {300, 13},  {400, 14},   {500, 15},   {600, 16},   {700, 17},
+    {800, 18},  {900, 19},  {1000, 20}, {1200, 21},  {1600, 22},  {2000, 23},
+};
+
+// The cabinet ignored the service's answers to a payment, so a win that did
+// not land left no trace while the meters booked it as paid. It is still not
+// retried (a retried BADD may pay twice), but each refused payment now leaves a
+// log line with the request, for the operator to settle by hand.
+void PaymentNotAccepted(const char* request, int32_t pence) {
+  LogWrite("Payment not accepted by the credit service: %s,%d\n", request, int(pence));
 }
-uint16_t GetBank() {
-  uint16_t b = RequestBank();
-  return b >= 10000 ? 0 : b;
+
+void PayToBank(int32_t pence) {
+  if (!AddToBank(pence)) PaymentNotAccepted("BADD", pence);
 }
-void RecordWin() {}
-void DrawCreditBox() {}
+
+void PayToCredit(int32_t pence) {
+  if (!AddToCredit(pence)) PaymentNotAccepted("CADD", pence);
+}
+
+}  // namespace
+
+uint16_t GetCredit() { return InRange(RequestCredit()); }
+
+uint16_t GetBank() { return InRange(RequestBank()); }
+
+bool TakeStake() {
+  GameWin = 0;
+  if (!UseCredit(GameStake)) return false;
+  // The product in integers, the division in floating point: -15.0 for 50 pence.
+  AddToBalance(float(-(int32_t(GameStake) * 30) / 100.0));
+  IncrementMeter(0);
+  // The raw answer, without GetBank's range check: a failed request (65535)
+  // counts in the top band.
+  uint16_t bank = RequestBank();
+  if (bank < 500)
+    IncrementMeter(34);
+  else if (bank < 1000)
+    IncrementMeter(35);
+  else
+    IncrementMeter(36);
+  return true;
+}
+
+void PayWinnings(int16_t amount) {
+  if (amount == 0) return;
+  if (amount < 100) {
+    PayToCredit(amount);
+  } else if (amount % 100 == 0) {
+    PayToBank(amount);
+  } else {
+    PayToBank(amount / 100 * 100);
+    PayToCredit(amount % 100);
+  }
+}
+
+void RecordWin() {
+  if (GameWin == 0) return;
+  // The level before this win moves the balance.
+  int8_t level = GetPayoutLevel();
+  int16_t w = int16_t(GameWin);
+  AddToMeter(int16_t(26 + level), w);
+  AddToMeter(25, w);
+  IncrementMeter(33);
+  AddToBalance(float(GameWin));
+  for (const PrizeMeter& p : PrizeMeters)
+    if (p.pence == GameWin) IncrementMeter(p.meter);
+}
+
+void FormatMoney(char (&text)[MoneyTextSize], int32_t pence) {
+  plat::FormatText(text, sizeof text, "\xA3%2.2f", pence / 100.0);
+}
+
+// Drawn once the fonts land. Until then each box makes its exchange and
+// formats its text, so the service sees the traffic of the finished screens,
+// and draws nothing. Still to come: the credit box's bitmap (resource 4) at
+// (567, 0), frame 0, no clip, no key, then the text in font 12 centred in
+// x 621, y 47, 152 x 34.
+void DrawCreditBox() {
+  char text[MoneyTextSize];
+  FormatMoney(text, GetCredit());
+}
+
+// Drawn once the fonts land, as DrawCreditBox. Still to come: the bank box's
+// bitmap (resource 5) at (0, 0) with its source colour key, then the text in
+// font 12 centred in x 26, y 47, 152 x 34.
+void DrawBankBox() {
+  char text[MoneyTextSize];
+  FormatMoney(text, GetBank());
+}
