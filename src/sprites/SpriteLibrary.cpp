@@ -1,4 +1,109 @@
-// Stand-in until the sprite library lands.
+// The picture registry: loading picture files into 32-bit surfaces and
+// finding a named picture's frames.
 #include "sprites/SpriteLibrary.h"
 
-void InitSpriteLibrary(plat::Surface*) {}
+#include <cstring>
+
+#include "platform/Compositing.h"
+
+SpriteLibrary Sprites;
+
+void InitSpriteLibrary(plat::Surface* backBuffer) {
+  Sprites.displayWidth = 0;
+  Sprites.displayHeight = 0;
+  Sprites.displayDepth = 0;
+  if (backBuffer) {
+    Sprites.displayWidth = backBuffer->width;
+    Sprites.displayHeight = backBuffer->height;
+    Sprites.displayDepth = backBuffer->depth;
+  }
+  // The transparent colour is set even without a back buffer: picture
+  // surfaces here do not need the display to exist (the asset tool loads
+  // pictures without one), and a key left at 0 would make black transparent.
+  Sprites.transparentLow = 0x00FF00FF;
+  Sprites.transparentHigh = 0x00FF00FF;
+}
+
+void ShutdownSpriteLibrary() {
+  Sprites.registry.clear();
+  Sprites.registry.shrink_to_fit();
+}
+
+plat::Surface* CreateImageSurface(int32_t width, int32_t height) {
+  plat::Surface* surface = nullptr;
+  if (plat::CreateMemorySurface(width, height, 32, &surface) != plat::DisplayResult::Ok) return nullptr;
+  plat::SetSourceColourKey(surface, Sprites.transparentLow, Sprites.transparentHigh);
+  return surface;
+}
+
+namespace {
+
+// The codec's picture drawn onto a new picture surface at its own size:
+// blended over the (zero) surface when it carries alpha, copied otherwise.
+plat::Surface* DecodeWithCodec(const char* name) {
+  plat::DecodedPicture decoded;
+  if (!plat::DecodePictureFile(name, &decoded)) return nullptr;
+  plat::Surface* surface = CreateImageSurface(decoded.width, decoded.height);
+  if (!surface) return nullptr;
+  const int32_t rowBytes = decoded.width * 4;
+  if (decoded.hasAlpha) {
+    plat::PictureView view{decoded.pixels.data(), rowBytes, decoded.width, decoded.height,
+                           plat::PictureFormat::Argb32};
+    if (!plat::CompositePicture(surface, view, 0, 0, float(decoded.width), float(decoded.height), nullptr, {})) {
+      plat::ReleaseSurface(surface);
+      return nullptr;
+    }
+    return surface;
+  }
+  plat::LockedPixels locked;
+  plat::DisplayResult r;
+  while ((r = plat::LockSurface(surface, &locked)) == plat::DisplayResult::StillDrawing) {
+  }
+  if (r != plat::DisplayResult::Ok) {
+    plat::ReleaseSurface(surface);
+    return nullptr;
+  }
+  for (int32_t y = 0; y < decoded.height; ++y)
+    std::memcpy(locked.pixels + std::size_t(y) * locked.pitch, decoded.pixels.data() + std::size_t(y) * rowBytes,
+                std::size_t(rowBytes));
+  plat::UnlockSurface(surface);
+  return surface;
+}
+
+// ".tga" or ".TGA" anywhere in the name, exactly these two spellings: a name
+// ending ".Tga" goes to the codec, which reads TGA files its own way.
+bool IsTgaName(const char* name) { return std::strstr(name, ".tga") || std::strstr(name, ".TGA"); }
+
+inline char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+plat::Surface* LoadImageFile(const char* name, int32_t frames) {
+  if (!name) return nullptr;
+  plat::Surface* surface = IsTgaName(name) ? DecodeTga(name) : DecodeWithCodec(name);
+  if (!surface) return nullptr;
+  Sprites.registry.push_back(ImageRecord{name, surface->width, surface->height, frames});
+  return surface;
+}
+
+plat::Surface* LoadSingleImage(const char* name) { return LoadImageFile(name, 1); }
+
+const plat::Rect* GetImage(const char* name, int32_t frame) {
+  if (!name) return nullptr;
+  const std::size_t length = std::strlen(name);
+  for (const ImageRecord& record : Sprites.registry) {
+    // The record's name must be a case-blind prefix of the one asked for.
+    const std::size_t n = record.name.size();
+    if (n > length) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < n && same; ++i) same = Lower(record.name[i]) == Lower(name[i]);
+    if (!same || frame < 0 || frame >= record.frames) continue;
+    const int32_t frameHeight = record.height / record.frames;
+    Sprites.frameRect.left = 0;
+    Sprites.frameRect.top = frame * frameHeight;
+    Sprites.frameRect.right = record.width;
+    Sprites.frameRect.bottom = Sprites.frameRect.top + frameHeight;
+    return &Sprites.frameRect;
+  }
+  return nullptr;
+}
