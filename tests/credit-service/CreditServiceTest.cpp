@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -259,6 +260,22 @@ private:
     std::string in_;
 };
 
+// A raw client of the control socket; -1 when the path does not fit.
+int ConnectControl(const fs::path& stateDir) {
+    std::string path = (stateDir / "control.sock").string();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path)
+        return -1;
+    std::strcpy(addr.sun_path, path.c_str());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 class CreditService : public ::testing::Test {
 protected:
     fs::path StateDir() const { return tmp_.path() / "state"; }
@@ -468,6 +485,7 @@ TEST_F(CreditService, OperatorCommandsThroughTheControlSocket) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "paid 0\n");
     EXPECT_EQ(game.Exchange("CGET\r\n"), "CTEL,9999\r\n");
+    EXPECT_EQ(service_.Stop(SIGTERM), 0) << "with the game still connected";
 
     const std::string journal = ReadFile(StateDir() / "journal");
     EXPECT_NE(journal.find(" operator coin,100 credit 0->100 bank 0->0\n"), std::string::npos) << journal;
@@ -479,13 +497,8 @@ TEST_F(CreditService, OperatorCommandsThroughTheControlSocket) {
 TEST_F(CreditService, ControlClientsDoNotHoldUpTheGame) {
     StartService({"--credit", "5"});
     // A control client that connects and says nothing.
-    int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    std::string sockPath = (StateDir() / "control.sock").string();
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
-    std::strcpy(addr.sun_path, sockPath.c_str());
-    ASSERT_EQ(::connect(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    int silent = ConnectControl(StateDir());
+    ASSERT_GE(silent, 0);
     Peer game(service_.port());
     EXPECT_EQ(game.Exchange("CADD,5\r\n"), "CTEL,10\r\n");
     RunResult r = Cli({"status", "--state", State()});
@@ -677,6 +690,61 @@ TEST_F(CreditService, StateFolderPathLongerThanASocketAddress) {
     EXPECT_EQ(r.out, "credit 30\nbank 90\n");
     r = Cli({"collect", "--state", deep.string()});
     EXPECT_EQ(r.out, "paid 90\n") << r.err;
+}
+
+// Random bytes, biased towards pieces of real requests, on many connections
+// of both kinds: the service must stay up, answer, and keep its balances in
+// range and equal to what it stored.
+TEST_F(CreditService, SurvivesRandomInput) {
+    StartService({"--credit", "500", "--bank", "500"});
+    std::mt19937 rng(20240501);
+    const std::string pieces[] = {"CUSE,", "CADD,", "BADD,", "CGET", "BGET", "TERM", "\r\n", "\n",
+                                  "\r", ",", "-", "9999", "50", "0", "COIN ", "COLLECT", "STATUS",
+                                  " ", std::string(1, '\0')};
+    auto blob = [&] {
+        std::string b;
+        size_t len = rng() % 6000;
+        while (b.size() < len) {
+            if (rng() % 3 == 0)
+                b += static_cast<char>(rng() % 256);
+            else
+                b += pieces[rng() % std::size(pieces)];
+        }
+        return b;
+    };
+    for (int i = 0; i < 200; ++i) {
+        std::string bytes = blob();
+        if (i % 4 == 3) {
+            int fd = ConnectControl(StateDir());
+            ASSERT_GE(fd, 0) << "control socket gone after " << i << " connections";
+            ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            ::close(fd);
+            continue;
+        }
+        Peer game(service_.port());
+        ASSERT_TRUE(game.connected()) << "port gone after " << i << " connections";
+        // Sent in a few pieces; read nothing back, or only the first reply.
+        size_t at = 0;
+        while (at < bytes.size()) {
+            size_t n = std::min(bytes.size() - at, static_cast<size_t>(1 + rng() % 2000));
+            if (!game.Send(bytes.substr(at, n)))
+                break;
+            at += n;
+        }
+        if (i % 2 == 0)
+            game.Reply(50);
+    }
+    Peer game(service_.port());
+    std::string credit = game.Exchange("CGET\r\n");
+    std::string bank = game.Exchange("BGET\r\n");
+    ASSERT_EQ(credit.rfind("CTEL,", 0), 0u) << credit;
+    ASSERT_EQ(bank.rfind("BTEL,", 0), 0u) << bank;
+    int c = std::atoi(credit.c_str() + 5), b = std::atoi(bank.c_str() + 5);
+    EXPECT_TRUE(c >= 0 && c <= 9999 && b >= 0 && b <= 9999) << credit << bank;
+    game.Close();
+    EXPECT_EQ(service_.Stop(), 0);
+    RunResult r = Cli({"status", "--state", State()});
+    EXPECT_EQ(r.out, "credit " + std::to_string(c) + "\nbank " + std::to_string(b) + "\n") << r.err;
 }
 
 }  // namespace
