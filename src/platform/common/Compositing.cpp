@@ -500,12 +500,20 @@ bool DecodePictureFile(const char* name, DecodedPicture* picture) {
   picture->width = w;
   picture->height = h;
   picture->hasAlpha = channels == 2 || channels == 4;
+  // A BMP without bit-field masks (compression 0) has no alpha channel: its
+  // fourth byte at 32 bits is padding, as the Windows codec reads it.
+  auto at32 = [&](std::size_t at) {
+    return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
+           uint32_t(file[at + 3]) << 24;
+  };
+  if (file.size() >= 34 && file[0] == 'B' && file[1] == 'M' && at32(14) >= 40 && at32(30) == 0)
+    picture->hasAlpha = false;
   picture->pixels.resize(std::size_t(w) * std::size_t(h) * 4);
   // Red, green, blue, alpha from the codec; blue, green, red, alpha in ours.
   const stbi_uc* s = rgba;
   uint8_t* d = picture->pixels.data();
   for (std::size_t i = 0, n = std::size_t(w) * std::size_t(h); i < n; ++i, s += 4, d += 4) {
-    d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = s[3];
+    d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = picture->hasAlpha ? s[3] : 255;
   }
   stbi_image_free(rgba);
   return true;
