@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "platform/headless/Headless.h"
 #include "shell/Startup.h"
@@ -17,13 +18,13 @@ using testing_support::TempDir;
 
 namespace {
 
-struct Run {
+struct ProgramRun {
   int status = -1;   // the exit status as the parent sees it (0 to 255)
   std::string wire;  // every byte the program sent to the service
 };
 
 // Runs TapwiseMain in a child; `prepare` sets up the headless faults there.
-Run RunProgram(const std::function<void()>& prepare, bool withPeer = true) {
+ProgramRun RunProgram(const std::function<void()>& prepare, bool withPeer = true) {
   int fds[2];
   EXPECT_EQ(::pipe(fds), 0);
   pid_t pid = ::fork();
@@ -33,12 +34,12 @@ Run RunProgram(const std::function<void()>& prepare, bool withPeer = true) {
     if (withPeer) {
       headless::Peer peer;
       int out = fds[1];
-      std::string last;
-      peer.onSend = [out, &last](const std::string& s) {
+      static std::string last;  // lives as long as the child
+      peer.onSend = [out](const std::string& s) {
         last = s;
         (void)!::write(out, s.data(), s.size());
       };
-      peer.onReceive = [&last](int, bool&) -> std::string {
+      peer.onReceive = [](int, bool&) -> std::string {
         if (last.rfind("CGET", 0) == 0) return "CTEL,0\r\n";
         if (last.rfind("BGET", 0) == 0) return "BTEL,0\r\n";
         return "FAIL\r\n";
@@ -50,7 +51,7 @@ Run RunProgram(const std::function<void()>& prepare, bool withPeer = true) {
     ::_exit(code & 0xFF);
   }
   ::close(fds[1]);
-  Run run;
+  ProgramRun run;
   char buf[4096];
   ssize_t n;
   while ((n = ::read(fds[0], buf, sizeof buf)) > 0) run.wire.append(buf, std::size_t(n));
@@ -69,6 +70,15 @@ size_t Count(const std::string& hay, const std::string& needle) {
 
 class Startup : public ::testing::Test {
  protected:
+  void SetUp() override {
+    // The loading screen and the menu background; without them the display
+    // is released at the first draw.
+    auto grey = [](int, int) { return std::tuple<int, int, int>{90, 90, 90}; };
+    testing_support::WriteFile("Graphic_resource/Loading/LoadingScreen.BMP", testing_support::MakeBmp24(800, 600, grey));
+    auto green = [](int, int) { return std::tuple<int, int, int>{0, 120, 0}; };
+    testing_support::WriteFile("Graphic_resource/Menu/OptionBackgroundBLank.BMP",
+                               testing_support::MakeBmp24(800, 600, green));
+  }
   TempDir dir;
 };
 
@@ -83,7 +93,7 @@ TEST_F(Startup, EarlyFailuresEndWithTheirCodesAndLeaveNothing) {
       {"connect", [] { headless::FailSocketConnect(true); }, 2},
   };
   for (const Case& c : cases) {
-    Run run = RunProgram(c.fault);
+    ProgramRun run = RunProgram(c.fault);
     EXPECT_EQ(run.status, c.status) << c.what;
     EXPECT_EQ(run.wire, "") << c.what;
     EXPECT_FALSE(std::filesystem::exists("~system")) << c.what;
@@ -92,20 +102,20 @@ TEST_F(Startup, EarlyFailuresEndWithTheirCodesAndLeaveNothing) {
 
 TEST_F(Startup, NoServiceListeningEndsWithTwo) {
   // A real socket to a port where nothing listens.
-  Run run = RunProgram([] { headless::SetPortOverride(1); }, false);
+  ProgramRun run = RunProgram([] { headless::SetPortOverride(1); }, false);
   EXPECT_EQ(run.status, 2);
   EXPECT_FALSE(std::filesystem::exists("~system"));
 }
 
 TEST_F(Startup, AFolderThatCannotBeMadeEndsAtOnceWithoutTerm) {
   testing_support::WriteFile("~system", {'x'});
-  Run run = RunProgram([] {});
+  ProgramRun run = RunProgram([] {});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.wire, "");
 }
 
 TEST_F(Startup, ADisplayFailureSendsOneTermAndEndsWithMinusSix) {
-  Run run = RunProgram([] { headless::RefuseDepths({32, 24, 16}); });
+  ProgramRun run = RunProgram([] { headless::RefuseDepths({32, 24, 16}); });
   EXPECT_EQ(run.status, 250);
   EXPECT_EQ(run.wire, "TERM\r\n");
   // The log was opened before the display and is left as it is.
@@ -113,7 +123,7 @@ TEST_F(Startup, ADisplayFailureSendsOneTermAndEndsWithMinusSix) {
 }
 
 TEST_F(Startup, AnIdleMenuEndsInOrderAfterThirtySeconds) {
-  Run run = RunProgram([] {
+  ProgramRun run = RunProgram([] {
     // The last frame shown must be black; remember whether it was.
     headless::SetPresentHook([] {
       plat::Surface* s = headless::PrimarySurfaceForTest();
@@ -146,7 +156,7 @@ TEST_F(Startup, AnIdleMenuEndsInOrderAfterThirtySeconds) {
 TEST_F(Startup, AnExistingSystemFolderIsAcceptedUnchanged) {
   std::filesystem::create_directories("~system/logs");
   testing_support::WriteFile("~system/keep", {'k'});
-  Run run = RunProgram([] { headless::ScheduleTouch(1000000 + 2000, 10, 500); });  // the main-menu button
+  ProgramRun run = RunProgram([] { headless::ScheduleTouch(1000000 + 2000, 10, 500); });  // the main-menu button
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadFile("~system/keep"), "k");
   EXPECT_EQ(Count(run.wire, "TERM\r\n"), 1u);
