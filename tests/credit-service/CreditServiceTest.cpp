@@ -361,6 +361,14 @@ TEST_F(CreditService, AnswersEveryRequestInTheGamesForms) {
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(Printable(game.Exchange(cases[i].request)), Printable(cases[i].reply))
             << "row " << i << ": " << Printable(cases[i].request);
+
+    // One line for the start, each of the 8 changes and each of the 5 refused
+    // changes with a readable amount; none for reads, malformed lines or CUSE,0.
+    const std::string journal = ReadFile(StateDir() / "journal");
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), 14) << journal;
+    EXPECT_NE(journal.find(" game CUSE,100 credit 70->0 bank 500->470\n"), std::string::npos) << journal;
+    EXPECT_NE(journal.find(" game BADD,1 credit 9999->9999 bank 9999->9999 refused\n"),
+              std::string::npos) << journal;
 }
 
 TEST_F(CreditService, SeveralLinesInOneSendAndLinesSplitAcrossSends) {

@@ -227,9 +227,13 @@ std::string Service::AnswerGame(const GameRequest& r) {
     case GameOp::CAdd:
     case GameOp::BAdd: {
         std::optional<Balances> after = ApplyChange(r.op, r.amount, balances_);
+        if (!after) {
+            store_.NoteRefused(balances_, "game", GameRequestText(r));
+            return std::string(FailReply);
+        }
         // The change is on disk before the reply goes out; a change that
         // cannot be stored is refused.
-        if (!after || !Change(*after, "game", GameRequestText(r)))
+        if (!Change(*after, "game", GameRequestText(r)))
             return std::string(FailReply);
         return r.op == GameOp::BAdd ? BankReply(balances_) : CreditReply(balances_);
     }

@@ -239,11 +239,12 @@ bool StateStore::WriteState(const Balances& b) {
 }
 
 bool StateStore::AppendJournal(const Balances& before, const Balances& after,
-                               std::string_view source, std::string_view request) {
+                               std::string_view source, std::string_view request,
+                               std::string_view note) {
     std::string line = UtcNow() + " " + std::string(source) + " " + std::string(request) +
                        " credit " + std::to_string(before.credit) + "->" +
                        std::to_string(after.credit) + " bank " + std::to_string(before.bank) +
-                       "->" + std::to_string(after.bank) + "\n";
+                       "->" + std::to_string(after.bank) + std::string(note) + "\n";
     if (!WriteAll(journalFd_, line) || ::fsync(journalFd_) != 0) {
         error_ = "cannot append to " + dir_ + "/" + JournalFile + ": " + ErrnoText();
         return false;
@@ -268,6 +269,11 @@ bool StateStore::Commit(const Balances& before, const Balances& after, std::stri
     if (!AppendJournal(before, after, source, request))
         std::fprintf(stderr, "credit-service: %s\n", error_.c_str());
     return true;
+}
+
+void StateStore::NoteRefused(const Balances& b, std::string_view source, std::string_view request) {
+    if (!AppendJournal(b, b, source, request, " refused"))
+        std::fprintf(stderr, "credit-service: %s\n", error_.c_str());
 }
 
 int BindControlSocket(int dirFd, std::string& error) {

@@ -67,6 +67,12 @@ public:
     bool Commit(const Balances& before, const Balances& after, std::string_view source,
                 std::string_view request);
 
+    // Journals a change request of the game that was refused, with the
+    // balances it left alone: the game does not look at the answer to a
+    // payment, so a win refused at the 9999 limit shows only here.
+    // Best effort; a failure is reported on stderr.
+    void NoteRefused(const Balances& b, std::string_view source, std::string_view request);
+
     int DirFd() const { return dirFd_; }
     const std::string& Dir() const { return dir_; }
     const std::string& Error() const { return error_; }
@@ -74,7 +80,7 @@ public:
 private:
     bool WriteState(const Balances& b);
     bool AppendJournal(const Balances& before, const Balances& after, std::string_view source,
-                       std::string_view request);
+                       std::string_view request, std::string_view note = {});
 
     std::string dir_;
     int dirFd_ = -1;

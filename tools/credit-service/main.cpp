@@ -48,7 +48,8 @@ const char* const Help =
     "  journal   one line per change, appended and synced before the reply:\n"
     "              TIME SOURCE REQUEST credit BEFORE->AFTER bank BEFORE->AFTER\n"
     "            TIME is UTC (2024-05-01T12:00:00.000Z); SOURCE is game,\n"
-    "            operator or start.\n"
+    "            operator or start. A refused change of the game is journaled\n"
+    "            too, with equal balances and \" refused\" at the end.\n"
     "  lock, control.sock  held by the running service.\n"
     "Options may stand before or after the command and its argument.\n";
 
