@@ -84,13 +84,13 @@ void WMp3::GetStatus(Mp3Status* status) {
 }
 
 uint32_t WMp3::GetSongLength() {
-  return stream_ ? uint32_t(stream_->LengthFrames() * 1000 / detail::MixRate) : 0;
+  return stream_ ? uint32_t((stream_->LengthFrames() * 1000 + detail::MixRate / 2) / detail::MixRate) : 0;
 }
 
 uint32_t WMp3::GetPosition() {
   if (!stream_) return 0;
   uint64_t pos = Locked(stream_, [&] { return stream_->Position(); });
-  return uint32_t(pos * 1000 / detail::MixRate);
+  return uint32_t((pos * 1000 + detail::MixRate / 2) / detail::MixRate);
 }
 
 }  // namespace plat

@@ -9,7 +9,7 @@
 namespace plat::detail {
 namespace {
 
-uint64_t MsToFrames(int64_t ms) { return uint64_t(ms) * MixRate / 1000; }
+uint64_t MsToFrames(int64_t ms) { return (uint64_t(ms) * MixRate + 500) / 1000; }
 
 bool LibraryReady() {
   // Needed by libmpg123 before 1.27, harmless after.
