@@ -106,8 +106,11 @@ int32_t PollButtons(const ButtonRecord* table) {
   }
 
   if (table != AnswerButtons && DeadlinePassed(Armed.idleDeadline)) result = 0;
-  // A window that was asked to close ends the menu the way its idle limit does.
-  if (table == MenuButtons && CloseRequested) result = 0;
+  // A window that was asked to close ends the menu the way its idle limit does;
+  // so does a display that was released after a failed restore or load: a
+  // cabinet that cannot show anything must not take coins, so the program ends
+  // and whatever runs the cabinet sees why (TapwiseMain's exit code).
+  if (table == MenuButtons && (CloseRequested || !DisplayReady())) result = 0;
 
   if (table == MenuButtons) {
     RefreshMenu();

@@ -100,6 +100,9 @@ int TapwiseMain() {
   CrossfadeToMenu();
 
   while (RunMenu()) PlayOneGame();
+  // The display was lost on the way (a failed restore or a picture that could
+  // not be loaded): the end is orderly, but reported as a display failure.
+  const int exitCode = DisplayReady() ? ExitOrderly : ExitDisplayFailed;
 
   LogWrite("Closing log\n");
   CloseLog();
@@ -108,6 +111,6 @@ int TapwiseMain() {
   ClearBackBuffer();
   ReleaseBitmaps();
   ReleaseDisplay();
-  CloseCreditLink(ExitOrderly);
-  return ExitOrderly;
+  CloseCreditLink(exitCode);
+  return exitCode;
 }

@@ -38,6 +38,16 @@ for _ in $(seq 1 100); do grep -q '^listening' "$work/service.out" && break; sle
 grep -q '^listening on 127.0.0.1:6667' "$work/service.out" || fail "credit service did not start: $(cat "$work/service.out")"
 
 mkdir -p "$work/run"
+# The asset pack when the tool is there; else the two pictures the start-up
+# and the idle menu need.
+assets="$(dirname "$tapwise")/tapwise-assets"
+if [ -x "$assets" ] && "$assets" make "$work/run" >/dev/null 2>&1; then
+  :
+else
+  mkdir -p "$work/run/Graphic_resource/Loading" "$work/run/Graphic_resource/Menu"
+  convert -size 800x600 xc:'#303030' -type truecolor BMP3:"$work/run/Graphic_resource/Loading/LoadingScreen.BMP"
+  convert -size 800x600 xc:'#206020' -type truecolor BMP3:"$work/run/Graphic_resource/Menu/OptionBackgroundBLank.BMP"
+fi
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=0
 start=$(date +%s)
@@ -53,6 +63,9 @@ done
 [ -n "$found" ] || fail "no window of class TAPWISE"
 sleep 2
 import -window root "$work/shot.png" 2>/dev/null || fail "no screenshot"
+# The menu is on the screen, not a black window.
+centre=$(convert "$work/shot.png" -format '%[fx:int(255*p{512,384}.r)],%[fx:int(255*p{512,384}.g)],%[fx:int(255*p{512,384}.b)]' info:)
+[ "$centre" != "0,0,0" ] || fail "the screen is black"
 
 # It ends by itself: wait at most 90 s.
 for _ in $(seq 1 900); do kill -0 "$tw" 2>/dev/null || break; sleep 0.1; done

@@ -153,6 +153,22 @@ TEST_F(Startup, AnIdleMenuEndsInOrderAfterThirtySeconds) {
   EXPECT_TRUE(std::filesystem::is_directory("~system/upload"));
 }
 
+TEST_F(Startup, APictureThatCannotBeLoadedEndsTheProgramAtTheMenu) {
+  std::filesystem::remove("Graphic_resource/Menu/OptionBackgroundBLank.BMP");
+  ProgramRun run = RunProgram([] {
+    headless::SetPresentHook([] {
+      std::string t = std::to_string(headless::PeekClock());
+      testing_support::WriteFile("clock", std::vector<uint8_t>(t.begin(), t.end()));
+    });
+  });
+  EXPECT_EQ(run.status, 250);  // reported as a display failure
+  EXPECT_EQ(Count(run.wire, "TERM\r\n"), 1u);
+  EXPECT_EQ(Count(run.wire, "CUSE"), 0u);
+  std::string log = ReadFile("~system/logs/Tapwise.txt");
+  EXPECT_NE(log.find("OptionBackgroundBLank.BMP"), std::string::npos);  // names the file
+  EXPECT_NE(log.find(" - Closing log\n"), std::string::npos);
+}
+
 TEST_F(Startup, AnExistingSystemFolderIsAcceptedUnchanged) {
   std::filesystem::create_directories("~system/logs");
   testing_support::WriteFile("~system/keep", {'k'});
