@@ -2,6 +2,8 @@
 // depth, through the compositor (alpha, key, opacity, gamma, rotation) or the
 // plain keyed copy.
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "platform/Compositing.h"
 #include "sprites/SpriteLibrary.h"
@@ -9,9 +11,12 @@
 namespace {
 
 // Destination edge: the unscaled size, or the scaled size truncated toward zero.
+// Kept inside 32 bits whatever the scale (a wild scale draws nothing sensible,
+// but must not overflow).
 int32_t ScaledEdge(int32_t origin, int32_t size, float scale) {
-  if (scale == 1.0f) return origin + size;
-  return origin + int32_t(float(size) * scale);
+  double edge = double(origin) + (scale == 1.0f ? double(size) : std::trunc(double(size) * double(scale)));
+  if (!(edge == edge)) edge = origin;  // NaN scale
+  return int32_t(std::clamp(edge, double(INT32_MIN), double(INT32_MAX)));
 }
 
 template <typename Blit>
@@ -29,7 +34,7 @@ bool DrawComposited(plat::Surface* picture, plat::Rect s, plat::Surface* target,
   const float pivotX = float(d.left + (s.right - s.left) / 2);
   const float pivotY = float(d.top + (s.bottom - s.top) / 2);
   float x = float(d.left), y = float(d.top);
-  float w = float(d.right - d.left), h = float(d.bottom - d.top);
+  float w = float(d.right) - float(d.left), h = float(d.bottom) - float(d.top);
 
   // A source rectangle reaching outside the picture (a frame rectangle asked
   // for under another picture's name) is cut to the picture, and the
@@ -75,6 +80,9 @@ bool DrawComposited(plat::Surface* picture, plat::Rect s, plat::Surface* target,
 
 bool DrawPlain(plat::Surface* picture, plat::Rect s, plat::Surface* target, plat::Rect d, float scaleX,
                float scaleY) {
+  // A zero, negative or NaN scale has no size to copy into (and the trimming
+  // below divides by it).
+  if (!(scaleX > 0.0f) || !(scaleY > 0.0f)) return false;
   const int32_t displayWidth = Sprites.displayWidth, displayHeight = Sprites.displayHeight;
   if (d.right < 0 || d.left >= displayWidth || d.bottom < 0 || d.top >= displayHeight) return false;
   // Clip to the display, trimming the source by the same share.

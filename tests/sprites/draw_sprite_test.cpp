@@ -1,6 +1,7 @@
 // DrawSprite at each target depth: the compositing rules and the plain path.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/headless/Headless.h"
@@ -157,6 +158,23 @@ TEST_P(DrawSpriteTest, ScaledDestinationIsTruncated) {
     EXPECT_TRUE(Untouched(17, 21));
     EXPECT_TRUE(Untouched(12, 23));
   }
+}
+
+TEST_P(DrawSpriteTest, DegenerateScales) {
+  plat::Surface* p = Solid(4, 4, 0xFF00FF00);
+  // No size: nothing drawn; the plain path reports it.
+  EXPECT_TRUE(Draw(p, nullptr, 10, 10, true, 1.0f, 0, 0, 0.0f, 1.0f));
+  EXPECT_FALSE(Draw(p, nullptr, 10, 10, false, 0.0f, 0, 0, 1.0f, 0.0f));
+  EXPECT_FALSE(Draw(p, nullptr, 10, 10, false, 0.0f, 0, 0, std::nanf(""), 1.0f));
+  EXPECT_TRUE(Untouched(10, 10));
+  // A negative scale mirrors into the rectangle to the left of x.
+  EXPECT_TRUE(Draw(p, nullptr, 20, 10, true, 1.0f, 0, 0, -1.0f, 1.0f));
+  ExpectColour(16, 10, 0, 255, 0);
+  EXPECT_TRUE(Untouched(20, 10));
+  // Enormous scales stay inside the target.
+  EXPECT_TRUE(Draw(p, nullptr, 700, 500, true, 1.0f, 0, 0, 1e30f, 1e30f));
+  ExpectColour(799, 599, 0, 255, 0);
+  EXPECT_TRUE(Untouched(699, 500));
 }
 
 TEST_P(DrawSpriteTest, SourceRectangleSelectsAFrameAndNoneDrawsTheStrip) {

@@ -19,8 +19,17 @@ class ImageCacheTest : public ::testing::Test {
     ShutdownSpriteLibrary();
     InitSpriteLibrary(nullptr);
   }
-  void TearDown() override { ShutdownSpriteLibrary(); }
+  void TearDown() override {
+    ShutdownSpriteLibrary();
+    for (plat::Surface* s : loaded) plat::ReleaseSurface(s);
+  }
+  // Pictures live until the program ends; a test gives its own back.
+  plat::Surface* Keep(plat::Surface* s) {
+    if (s) loaded.push_back(s);
+    return s;
+  }
   TempDir dir;
+  std::vector<plat::Surface*> loaded;
 };
 
 // A valid 32-bit raw TGA of the given size, every pixel `colour`.
@@ -75,7 +84,7 @@ TEST_F(ImageCacheTest, GetImageMatchesCaseBlindPrefixesAndFrames) {
 
 TEST_F(ImageCacheTest, LoadRegistersPictureWithDeclaredFrames) {
   WriteFile("Graphic_resource/Main/PintOn.tga", SolidTga(2, 100, 0x80112233));
-  plat::Surface* s = LoadImageFile("Graphic_resource//Main//PintOn.tga", 3);
+  plat::Surface* s = Keep(LoadImageFile("Graphic_resource//Main//PintOn.tga", 3));
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->depth, 32);
   EXPECT_EQ(s->width, 2);
@@ -92,7 +101,7 @@ TEST_F(ImageCacheTest, LoadRegistersPictureWithDeclaredFrames) {
   EXPECT_EQ(r->bottom, 99);
 
   // No lookup before loading: a second load is a second surface and record.
-  plat::Surface* again = LoadSingleImage("Graphic_resource//Main//PintOn.tga");
+  plat::Surface* again = Keep(LoadSingleImage("Graphic_resource//Main//PintOn.tga"));
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again, s);
   EXPECT_EQ(Sprites.registry.size(), 2u);
@@ -119,7 +128,7 @@ TEST_F(ImageCacheTest, OnlyDotTgaAndDotTGAGoToOurReader) {
   WriteFile("c.Tga", tga24);
   EXPECT_EQ(LoadSingleImage("a.tga"), nullptr);
   EXPECT_EQ(LoadSingleImage("b.TGA"), nullptr);
-  plat::Surface* c = LoadSingleImage("c.Tga");
+  plat::Surface* c = Keep(LoadSingleImage("c.Tga"));
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(PixelAt(c, 0, 0), 0xFF302010u);
   // ".tga" anywhere in the name counts, not only at the end.
@@ -133,7 +142,7 @@ TEST_F(ImageCacheTest, Bmp24IsCopiedOpaque) {
   WriteFile("Graphic_resource/Main/button.BMP", testing_support::MakeBmp24(4, 2, [](int x, int y) {
               return y == 0 ? std::tuple{255, 0, 255} : std::tuple{10 * x, 20, 30};
             }));
-  plat::Surface* s = LoadSingleImage("Graphic_resource//Main//button.BMP");
+  plat::Surface* s = Keep(LoadSingleImage("Graphic_resource//Main//button.BMP"));
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->width, 4);
   EXPECT_EQ(s->height, 2);
@@ -171,7 +180,7 @@ TEST_F(ImageCacheTest, Bmp8BitPaletteIsDecoded) {
   const std::vector<uint8_t> palette = {255, 0, 255, 0, 30, 20, 10, 0};
   const std::vector<uint8_t> rows = {1, 0, 0, 0, /* top row: */ 0, 1, 0, 0};
   WriteFile("p8.bmp", MakeBmp(2, 2, 8, 0, 40, palette, rows));
-  plat::Surface* s = LoadSingleImage("p8.bmp");
+  plat::Surface* s = Keep(LoadSingleImage("p8.bmp"));
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(PixelAt(s, 0, 0), 0xFFFF00FFu);
   EXPECT_EQ(PixelAt(s, 1, 0), 0xFF0A141Eu);
@@ -181,7 +190,7 @@ TEST_F(ImageCacheTest, Bmp8BitPaletteIsDecoded) {
 TEST_F(ImageCacheTest, Bmp32WithAlphaMaskIsBlendedOverTheEmptySurface) {
   const uint32_t masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
   WriteFile("a32.bmp", MakeBmp(2, 1, 32, 3, 108, {}, Bytes({0x80C86432, 0x00FFFFFF}), masks));
-  plat::Surface* s = LoadSingleImage("a32.bmp");
+  plat::Surface* s = Keep(LoadSingleImage("a32.bmp"));
   ASSERT_NE(s, nullptr);
   // (200, 100, 50) at alpha 128 over black: each channel * 128 / 255, rounded.
   EXPECT_EQ(PixelAt(s, 0, 0), 0x80643219u);
@@ -191,7 +200,7 @@ TEST_F(ImageCacheTest, Bmp32WithAlphaMaskIsBlendedOverTheEmptySurface) {
 TEST_F(ImageCacheTest, Bmp32WithoutMasksHasNoAlpha) {
   // Compression 0: the fourth byte is padding, whatever it holds.
   WriteFile("x32.bmp", MakeBmp(2, 1, 32, 0, 40, {}, Bytes({0x10C86432, 0x00FF00FF})));
-  plat::Surface* s = LoadSingleImage("x32.bmp");
+  plat::Surface* s = Keep(LoadSingleImage("x32.bmp"));
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(PixelAt(s, 0, 0), 0xFFC86432u);
   EXPECT_EQ(PixelAt(s, 1, 0), 0xFFFF00FFu);
@@ -201,7 +210,7 @@ TEST_F(ImageCacheTest, OversizedPictureIsRefused) {
   WriteFile("wide.bmp", testing_support::MakeBmp24(8196, 1, [](int, int) { return std::tuple{0, 0, 0}; }));
   EXPECT_EQ(LoadSingleImage("wide.bmp"), nullptr);
   WriteFile("edge.bmp", testing_support::MakeBmp24(8192, 1, [](int, int) { return std::tuple{0, 0, 0}; }));
-  EXPECT_NE(LoadSingleImage("edge.bmp"), nullptr);
+  EXPECT_NE(Keep(LoadSingleImage("edge.bmp")), nullptr);
 }
 
 TEST(SpriteLibraryInit, TakesDisplayGeometryFromTheBackBuffer) {

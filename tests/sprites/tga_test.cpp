@@ -29,8 +29,14 @@ class TgaTest : public ::testing::Test {
   }
   plat::Surface* Decode(const std::vector<uint8_t>& file) {
     WriteFile("t.tga", file);
-    return DecodeTga("t.tga");
+    plat::Surface* s = DecodeTga("t.tga");
+    if (s) loaded.push_back(s);
+    return s;
   }
+  void TearDown() override {
+    for (plat::Surface* s : loaded) plat::ReleaseSurface(s);
+  }
+  std::vector<plat::Surface*> loaded;
   std::vector<uint32_t> Pixels(const plat::Surface* s) {
     std::vector<uint32_t> out;
     for (int32_t y = 0; y < s->height; ++y)
@@ -82,7 +88,6 @@ TEST_F(TgaTest, RunLengthPackets) {
     }
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(Pixels(s), c.expected);
-    plat::ReleaseSurface(s);
   }
 }
 

@@ -266,8 +266,6 @@ KeyedRow32 ChooseKeyedRow32() { return KeyedRowScalar<4>; }
 
 #endif
 
-const AlphaRow32 alphaRow32 = ChooseAlphaRow32();
-const KeyedRow32 keyedRow32 = ChooseKeyedRow32();
 
 // Waits out a target that is still drawing; false when it cannot be used.
 bool LockTarget(Surface* target, LockedPixels* locked) {
@@ -286,6 +284,8 @@ void FastDraw(const LockedPixels& t, const PictureView& p, int32_t x, int32_t y,
   const int32_t x1 = int32_t(std::min<int64_t>(int64_t(x) + p.width, t.width));
   const int32_t y1 = int32_t(std::min<int64_t>(int64_t(y) + p.height, t.height));
   if (x0 >= x1 || y0 >= y1) return;
+  static const AlphaRow32 alphaRow32 = ChooseAlphaRow32();
+  static const KeyedRow32 keyedRow32 = ChooseKeyedRow32();
   const int32_t n = x1 - x0;
   const int32_t bpp = t.depth / 8;
   for (int32_t row = y0; row < y1; ++row) {
@@ -416,10 +416,12 @@ bool CompositePicture(Surface* target, const PictureView& picture, float x, floa
     const float X = a * cornersU[i] + c * cornersV[i] + e, Y = b * cornersU[i] + d * cornersV[i] + f;
     minX = std::min(minX, X), maxX = std::max(maxX, X), minY = std::min(minY, Y), maxY = std::max(maxY, Y);
   }
-  const int32_t bx0 = int32_t(std::max(std::floor(minX), 0.0f));
-  const int32_t by0 = int32_t(std::max(std::floor(minY), 0.0f));
-  const int32_t bx1 = int32_t(std::min(std::ceil(maxX), float(t.width)));
-  const int32_t by1 = int32_t(std::min(std::ceil(maxY), float(t.height)));
+  if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY)) return true;
+  const float tw = float(t.width), th = float(t.height);
+  const int32_t bx0 = int32_t(std::clamp(std::floor(minX), 0.0f, tw));
+  const int32_t by0 = int32_t(std::clamp(std::floor(minY), 0.0f, th));
+  const int32_t bx1 = int32_t(std::clamp(std::ceil(maxX), 0.0f, tw));
+  const int32_t by1 = int32_t(std::clamp(std::ceil(maxY), 0.0f, th));
   if (bx0 >= bx1 || by0 >= by1) return true;
 
   Sampler sampler{&picture,
