@@ -223,6 +223,7 @@ public:
         fd_ = -1;
     }
     bool connected() const { return connected_; }
+    void ShutdownWrite() { ::shutdown(fd_, SHUT_WR); }
 
     bool Send(const std::string& bytes) {
         return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
@@ -390,6 +391,18 @@ TEST_F(CreditService, SeveralLinesInOneSendAndLinesSplitAcrossSends) {
         EXPECT_EQ(game.Reply().substr(0, 5), "CTEL,");
     }
     EXPECT_EQ(game.Exchange("CGET\r\n"), "CTEL,30\r\n");
+    game.Close();
+
+    // A peer that shuts its sending side still gets the replies due; the
+    // unfinished last line is not carried out.
+    Peer oneShot(service_.port());
+    ASSERT_TRUE(oneShot.Send("CGET\r\nBGET\r\nCADD,1"));
+    oneShot.ShutdownWrite();
+    EXPECT_EQ(oneShot.Reply(), "CTEL,30\r\n");
+    EXPECT_EQ(oneShot.Reply(), "BTEL,7\r\n");
+    EXPECT_EQ(oneShot.Reply(), "<closed>");
+    Peer next(service_.port());
+    EXPECT_EQ(next.Exchange("CGET\r\n"), "CTEL,30\r\n");
 }
 
 TEST_F(CreditService, OverlongLineClosesTheConnection) {

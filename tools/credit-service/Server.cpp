@@ -69,20 +69,22 @@ bool Flush(Connection& c) {
     return true;
 }
 
-// Reads what is there. False when the peer closed or the connection failed.
-bool Receive(Connection& c) {
+enum class Received { Some, End, Failed };
+
+// Reads what is there. End: the peer will send no more (it may still read).
+Received Receive(Connection& c) {
     char buf[4096];
     for (;;) {
         ssize_t n = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
         if (n > 0) {
             c.in.append(buf, static_cast<size_t>(n));
-            return true;
+            return Received::Some;
         }
         if (n == 0)
-            return false;
+            return Received::End;
         if (errno == EINTR)
             continue;
-        return errno == EAGAIN || errno == EWOULDBLOCK;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? Received::Some : Received::Failed;
     }
 }
 
@@ -361,10 +363,15 @@ int Service::Run() {
 
         if (fds[1].revents && game_.fd >= 0) {
             bool alive = true;
-            if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
-                alive = Receive(game_);
-                if (alive)
+            if (!game_.closing && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+                Received got = Receive(game_);
+                alive = got != Received::Failed;
+                if (got == Received::Some)
                     OnGameInput();
+                // Shut for sending: the replies already due still go out (an
+                // unfinished last line is dropped), then the connection ends.
+                if (got == Received::End)
+                    game_.closing = true;
             }
             if (alive)
                 alive = Flush(game_);
@@ -382,7 +389,7 @@ int Service::Run() {
             short ev = fds[3 + i].revents;
             bool alive = now < c.deadline;
             if (alive && !c.closing && (ev & (POLLIN | POLLHUP | POLLERR))) {
-                bool open = Receive(c);
+                bool open = Receive(c) == Received::Some;
                 OnControlInput(c);
                 // A client gone before its line was complete gets nothing.
                 if (!open && !c.closing)
