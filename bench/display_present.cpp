@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/Display.h"
+#include "platform/common/Internal.h"
 #include "shell/Input.h"
 
 namespace {
@@ -22,7 +23,8 @@ void FrameCopy(benchmark::State& state) {
 BENCHMARK(FrameCopy)->Arg(32)->Arg(24)->Arg(16);
 
 // Flip, copy back and texture upload; the pacing wait is taken out by moving
-// the frame deadline back before each present.
+// the frame deadline back before each present, and the texture's drawing to
+// the window (the renderer's work, on the GPU on a cabinet) is left out.
 void PresentFrameBench(benchmark::State& state) {
   static bool windowMade = false;
   if (!windowMade) windowMade = CreateMainWindow();
@@ -40,11 +42,13 @@ void PresentFrameBench(benchmark::State& state) {
     return;
   }
   DisplayDepth = depth;
+  plat::detail::renderOnPresent = false;
   for (auto _ : state) {
     FrameDeadline = 0;
     PresentFrame();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * ScreenWidth * ScreenHeight * (state.range(0) / 8));
+  plat::detail::renderOnPresent = true;
   ReleaseDisplay();
 }
 BENCHMARK(PresentFrameBench)->Name("PresentFrame")->Arg(32)->Arg(24)->Arg(16);

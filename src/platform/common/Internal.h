@@ -16,8 +16,11 @@ DisplayResult BackendCheckMode(int32_t width, int32_t height, int32_t depth);
 // A flip chain of this depth was made / is going away.
 bool BackendChainCreated(int32_t depth);
 void BackendChainReleased();
-// The primary surface holds a new frame.
+// The primary surface holds a new frame: the real backend uploads it into its
+// streaming texture and, unless `renderOnPresent` is off (the present
+// benchmark measures the upload alone), draws the texture to the window.
 void BackendPresent(const Surface* primary);
+extern bool renderOnPresent;
 
 // --- Faults: set by the headless controls, inert otherwise ---------------
 // Answers a fault queued for an operation on this surface, or Ok.
@@ -31,6 +34,10 @@ enum class FileOp { Open, Write, Rename, Sync };
 // `allowed` is set to the bytes that may still land (short write).
 bool TakeFileFault(FileOp op, const std::string& name, std::size_t* allowed = nullptr);
 void ResetFaults();
+
+// One row of the display's pixels to XRGB8888 (blue in the low byte).
+void WidenRow24(const uint8_t* src, uint32_t* dst, int32_t width);
+void WidenRow16(const uint8_t* src, uint32_t* dst, int32_t width);
 
 // 16-bit 5-6-5 to 8-bit channels by bit replication.
 inline void Widen565(uint16_t p, uint8_t* r, uint8_t* g, uint8_t* b) {

@@ -269,6 +269,7 @@ DisplayResult BackendCheckMode(int32_t, int32_t, int32_t depth) {
     if (d == depth) return DisplayResult::InvalidMode;
   return DisplayResult::Ok;
 }
+bool renderOnPresent = true;
 bool BackendChainCreated(int32_t) { return true; }
 void BackendChainReleased() { headless::primary = nullptr; }
 

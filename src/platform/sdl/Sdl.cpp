@@ -154,10 +154,28 @@ DisplayResult BackendCheckMode(int32_t width, int32_t height, int32_t depth) {
   return DisplayResult::Ok;
 }
 
+// The texture takes the frame in its own format when the renderer has that
+// format; otherwise the frame is widened to XRGB8888 here, row by row, which is
+// much faster than leaving the conversion to SDL at every unlock.
+int32_t convertFrom = 0;  // 0: frames are copied as they are; 16 or 24: widened
+
+bool RendererHas(Uint32 format) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+    if (info.texture_formats[i] == format) return true;
+  return false;
+}
+
 bool BackendChainCreated(int32_t depth) {
   Uint32 format = depth == 16   ? SDL_PIXELFORMAT_RGB565
                   : depth == 24 ? SDL_PIXELFORMAT_BGR24
                                 : SDL_PIXELFORMAT_XRGB8888;
+  convertFrom = 0;
+  if (depth != 32 && !RendererHas(format)) {
+    format = SDL_PIXELFORMAT_XRGB8888;
+    convertFrom = depth;
+  }
   if (texture) SDL_DestroyTexture(texture);
   texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, LogicalWidth, LogicalHeight);
   return texture != nullptr;
@@ -168,13 +186,24 @@ void BackendChainReleased() {
   texture = nullptr;
 }
 
+bool renderOnPresent = true;
+
 void BackendPresent(const Surface* primary) {
   if (!texture || drawingDisabled) return;
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
     const std::size_t rowBytes = std::size_t(primary->width) * (primary->depth / 8);
-    if (pitch == primary->pitch) {
+    if (convertFrom != 0) {
+      for (int32_t y = 0; y < primary->height; ++y) {
+        const uint8_t* src = primary->pixels + std::size_t(y) * primary->pitch;
+        uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + std::size_t(y) * pitch);
+        if (convertFrom == 24)
+          WidenRow24(src, dst, primary->width);
+        else
+          WidenRow16(src, dst, primary->width);
+      }
+    } else if (pitch == primary->pitch) {
       std::memcpy(pixels, primary->pixels, std::size_t(pitch) * primary->height);
     } else {
       for (int32_t y = 0; y < primary->height; ++y)
@@ -183,6 +212,7 @@ void BackendPresent(const Surface* primary) {
     }
     SDL_UnlockTexture(texture);
   }
+  if (!renderOnPresent) return;
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, nullptr, nullptr);
   SDL_RenderPresent(renderer);
