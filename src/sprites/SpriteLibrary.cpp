@@ -2,6 +2,7 @@
 // finding a named picture's frames.
 #include "sprites/SpriteLibrary.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/Compositing.h"
@@ -39,22 +40,14 @@ plat::Surface* CreateImageSurface(int32_t width, int32_t height) {
 namespace {
 
 // The codec's picture drawn onto a new picture surface at its own size:
-// blended over the (zero) surface when it carries alpha, copied otherwise.
+// copied, or, when it carries alpha, blended source-over onto the new
+// surface, which is all zeros: each colour becomes colour * alpha / 255 and
+// the fourth byte the alpha.
 plat::Surface* DecodeWithCodec(const char* name) {
   plat::DecodedPicture decoded;
   if (!plat::DecodePictureFile(name, &decoded)) return nullptr;
   plat::Surface* surface = CreateImageSurface(decoded.width, decoded.height);
   if (!surface) return nullptr;
-  const int32_t rowBytes = decoded.width * 4;
-  if (decoded.hasAlpha) {
-    plat::PictureView view{decoded.pixels.data(), rowBytes, decoded.width, decoded.height,
-                           plat::PictureFormat::Argb32};
-    if (!plat::CompositePicture(surface, view, 0, 0, float(decoded.width), float(decoded.height), nullptr, {})) {
-      plat::ReleaseSurface(surface);
-      return nullptr;
-    }
-    return surface;
-  }
   plat::LockedPixels locked;
   plat::DisplayResult r;
   while ((r = plat::LockSurface(surface, &locked)) == plat::DisplayResult::StillDrawing) {
@@ -63,9 +56,23 @@ plat::Surface* DecodeWithCodec(const char* name) {
     plat::ReleaseSurface(surface);
     return nullptr;
   }
-  for (int32_t y = 0; y < decoded.height; ++y)
-    std::memcpy(locked.pixels + std::size_t(y) * locked.pitch, decoded.pixels.data() + std::size_t(y) * rowBytes,
-                std::size_t(rowBytes));
+  const std::size_t rowBytes = std::size_t(decoded.width) * 4;
+  for (int32_t y = 0; y < decoded.height; ++y) {
+    uint8_t* d = locked.pixels + std::size_t(y) * locked.pitch;
+    const uint8_t* s = decoded.pixels.data() + std::size_t(y) * rowBytes;
+    if (!decoded.hasAlpha) {
+      std::memcpy(d, s, rowBytes);
+      continue;
+    }
+    for (int32_t x = 0; x < decoded.width; ++x, d += 4, s += 4) {
+      const uint32_t a = s[3];
+      for (int c = 0; c < 3; ++c) {
+        const uint32_t t = s[c] * a + 128;
+        d[c] = uint8_t((t + (t >> 8)) >> 8);  // rounded / 255
+      }
+      d[3] = uint8_t(a);
+    }
+  }
   plat::UnlockSurface(surface);
   return surface;
 }

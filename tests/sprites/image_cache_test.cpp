@@ -195,6 +195,12 @@ TEST_F(ImageCacheTest, Bmp32WithAlphaMaskIsBlendedOverTheEmptySurface) {
   // (200, 100, 50) at alpha 128 over black: each channel * 128 / 255, rounded.
   EXPECT_EQ(PixelAt(s, 0, 0), 0x80643219u);
   EXPECT_EQ(PixelAt(s, 1, 0), 0x00000000u);
+  // Loading is not drawing: with drawing switched off the pixels still arrive.
+  headless::SetDrawingDisabled(true);
+  plat::Surface* again = Keep(LoadSingleImage("a32.bmp"));
+  headless::SetDrawingDisabled(false);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(PixelAt(again, 0, 0), 0x80643219u);
 }
 
 TEST_F(ImageCacheTest, Bmp32WithoutMasksHasNoAlpha) {
