@@ -54,8 +54,8 @@ bool AviStreamReadFormat(AviStream* stream, void* format, int32_t size);
 int32_t AviStreamLength(AviStream* stream);
 
 // A frame decoder on a video stream, in the default uncompressed format: a
-// packed bitmap of 24-bit blue-green-red pixels, rows bottom-up, each padded
-// to 4 bytes. Null when the codec is unknown.
+// packed bitmap of 32-bit pixels (blue, green, red, a zero byte), rows
+// bottom-up. Null when the codec is unknown.
 AviFrameDecoder* AviStreamGetFrameOpen(AviStream* stream);
 // The decoded frame at `position` as a packed bitmap (BitmapInfoHeader, then
 // sizeImage bytes of pixels, no colour table), valid until the next call on

@@ -1,6 +1,6 @@
 // AVI clips on FFmpeg: a file and its streams by type, their formats as the
 // AVI headers would give them, and a frame decoder that yields frame n of a
-// video stream as a packed 24-bit bottom-up bitmap.
+// video stream as a packed 32-bit bottom-up bitmap.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -130,17 +130,17 @@ bool Seek(AviFrameDecoder* d, int32_t position) {
 bool MakeBitmap(AviFrameDecoder* d, const AVFrame* f) {
   const int w = f->width, h = f->height;
   if (w <= 0 || h <= 0) return false;
-  d->scaler = sws_getCachedContext(d->scaler, w, h, AVPixelFormat(f->format), w, h, AV_PIX_FMT_BGR24, SWS_POINT,
+  d->scaler = sws_getCachedContext(d->scaler, w, h, AVPixelFormat(f->format), w, h, AV_PIX_FMT_BGR0, SWS_POINT,
                                    nullptr, nullptr, nullptr);
   if (!d->scaler) return false;
-  const int pitch = (w * 3 + 3) & ~3;
+  const int pitch = w * 4;
   d->bitmap.resize(sizeof(BitmapInfoHeader) + std::size_t(pitch) * h);
   BitmapInfoHeader hdr{};
   hdr.size = sizeof hdr;
   hdr.width = w;
   hdr.height = h;  // positive: bottom-up rows
   hdr.planes = 1;
-  hdr.bitCount = 24;
+  hdr.bitCount = 32;
   hdr.sizeImage = uint32_t(pitch * h);
   std::memcpy(d->bitmap.data(), &hdr, sizeof hdr);
   // Written top row last: the destination starts at the bottom row and steps up.
