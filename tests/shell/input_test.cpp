@@ -25,7 +25,10 @@ class Buttons : public ::testing::Test {
     peerOwner = std::make_unique<ScriptedPeer>();
     CreditSocket = plat::SocketCreate();
     ASSERT_TRUE(plat::SocketConnect(CreditSocket, "127.0.0.1", 6667));
+    // The menu ends at once without a display: give it one.
+    ASSERT_TRUE(InitDisplay());
   }
+  void TearDown() override { ReleaseDisplay(); }
   // Arms the table, puts a touch in the queue and polls once.
   int32_t PollWithTouch(const ButtonRecord* table, int16_t x, int16_t y) {
     ArmButtons(table);
@@ -137,6 +140,12 @@ TEST_F(Buttons, TouchesQueuedWhileBusyArriveAtTheNextPumpUnlessFlushed) {
   FlushInput();
   PumpMessages();
   EXPECT_EQ(LastTouch.x, -1);
+}
+
+TEST_F(Buttons, AReleasedDisplayEndsTheMenu) {
+  ReleaseDisplay();
+  ArmButtons(MenuButtons);
+  EXPECT_EQ(PollButtons(MenuButtons), 0);
 }
 
 TEST_F(Buttons, ACloseRequestEndsTheMenuLikeItsIdleLimit) {

@@ -9,7 +9,9 @@
 #include <string>
 #include <tuple>
 
+#include "display/Display.h"
 #include "platform/headless/Headless.h"
+#include "shell/Input.h"
 #include "shell/Startup.h"
 #include "support/TempDir.h"
 
@@ -31,6 +33,9 @@ ProgramRun RunProgram(const std::function<void()>& prepare, bool withPeer = true
   if (pid == 0) {
     ::close(fds[0]);
     headless::Reset();
+    // A fresh process would start with these; other tests of this binary may have moved them.
+    FrameDeadline = 0;
+    CloseRequested = false;
     if (withPeer) {
       headless::Peer peer;
       int out = fds[1];
