@@ -104,6 +104,8 @@ void StartCountdown(int32_t duration);
 void ResumeCountdown();
 void PauseCountdown();
 int32_t CountdownRemaining();
+// True from ResumeCountdown until the time is found gone (an answer does not stop it).
+bool CountdownRunning();
 // Called on every answer poll: the bar, 300 pixels for the whole time, and a
 // log line with each width while time is left.
 void DrawCountdownBar();

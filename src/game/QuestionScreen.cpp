@@ -23,7 +23,10 @@ struct Countdown {
   uint32_t started = 0;   // clock time of the last start
   int32_t barWidth = 0;   // pixels at the last bar update
 };
-Countdown Clock;
+// Before the first screen it reads as a full question's time that has not
+// started, so that an answer poll made outside a screen waits instead of
+// taking a time-out.
+Countdown Clock{15000, 15000, false, 0, 108};
 
 constexpr int32_t BarX = 250, BarY = 192;
 
@@ -107,6 +110,8 @@ int32_t CountdownRemaining() {
   if (r <= 0) PauseCountdown();
   return r;
 }
+
+bool CountdownRunning() { return Clock.running; }
 
 void DrawCountdownBar() {
   if (CountdownRemaining() <= 0) {
