@@ -40,6 +40,8 @@ int FrameShown(const plat::Surface* s, int x, int y, int frames) {
   return -1;
 }
 
+void DrawFrameFourAtEveryDepth(const std::string& clip);
+
 class Clips : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -122,10 +124,15 @@ TEST_F(Clips, FramePlacedAtXYAndClippedToTheTarget) {
   std::string clip = Make("ten.avi", AviSpec{});
   ASSERT_EQ(ClipPlayer.OpenClip(clip.c_str(), 30, 0), 0);
   ClipPlayer.ShowClipFrame(-1, 790, 100);  // 32 x 24, mostly off the right edge
-  EXPECT_EQ(FrameShown(surface_, 790, 100, 10), 0);
+  EXPECT_EQ(FrameShown(surface_, 790, 104, 10), 0);
   EXPECT_EQ(FrameShown(surface_, 799, 123, 10), 0);
-  EXPECT_EQ(FrameShown(surface_, 789, 100, 10), -1);
+  EXPECT_EQ(FrameShown(surface_, 789, 104, 10), -1);
   EXPECT_EQ(FrameShown(surface_, 790, 124, 10), -1);
+  uint8_t b, g, r;
+  PixelAt(surface_, 795, 100, &b, &g, &r);  // the black band: top rows on top
+  EXPECT_EQ(b | g | r, 0);
+  PixelAt(surface_, 789, 110, &b, &g, &r);  // left of the frame: untouched
+  EXPECT_EQ(b | g | r, 0);
 }
 
 TEST_F(Clips, BrokenClipsAreNotOpenedAndTheLoopEndsAtOnce) {
@@ -173,7 +180,15 @@ TEST_F(Clips, CloseTwiceLeavesItClosed) {
 }
 
 TEST_F(Clips, DrawnAtEveryDepth) {
-  std::string clip = Make("ten.avi", AviSpec{});
+  AviSpec raw;
+  raw.raw = true;  // frames through the scaler's general path
+  for (const std::string& clip : {Make("ten.avi", AviSpec{}), Make("raw.avi", raw)}) {
+    SCOPED_TRACE(clip);
+    DrawFrameFourAtEveryDepth(clip);
+  }
+}
+
+void DrawFrameFourAtEveryDepth(const std::string& clip) {
   plat::AviFile* file = plat::AviFileOpenRead(clip.c_str());
   ASSERT_NE(file, nullptr);
   plat::AviStream* video = plat::AviFileGetStream(file, plat::StreamTypeVideo, 0);
@@ -185,7 +200,10 @@ TEST_F(Clips, DrawnAtEveryDepth) {
     plat::Surface* s = nullptr;
     ASSERT_EQ(plat::CreateMemorySurface(64, 48, depth, &s), plat::DisplayResult::Ok);
     ClipPlayer.DrawDibFrame(s, frame, 10, 20);
-    EXPECT_EQ(FrameShown(s, 10, 20, 10), 4) << depth;
+    uint8_t b = 1, g = 1, r = 1;
+    PixelAt(s, 10, 23, &b, &g, &r);  // the black band at the top
+    EXPECT_EQ(b | g | r, 0) << depth;
+    EXPECT_EQ(FrameShown(s, 10, 24, 10), 4) << depth;
     EXPECT_EQ(FrameShown(s, 41, 43, 10), 4) << depth;
     EXPECT_EQ(FrameShown(s, 42, 20, 10), -1) << depth;
     EXPECT_EQ(FrameShown(s, 9, 20, 10), -1) << depth;
@@ -222,7 +240,7 @@ TEST_F(Clips, FramesByNumberInAnyOrder) {
     const uint8_t* frame = plat::AviStreamGetFrame(decoder, n);
     ASSERT_NE(frame, nullptr) << n;
     ClipPlayer.DrawDibFrame(s, frame, 0, 0);
-    EXPECT_EQ(FrameShown(s, 3, 3, 32), n % 32) << n;  // the fixture's colours repeat every 32 frames
+    EXPECT_EQ(FrameShown(s, 3, 10, 32), n % 32) << n;  // the fixture's colours repeat every 32 frames
   }
   EXPECT_EQ(plat::AviStreamGetFrame(decoder, 40), nullptr);
   EXPECT_EQ(plat::AviStreamGetFrame(decoder, -1), nullptr);

@@ -153,22 +153,24 @@ struct AviSpec {
   int videoStreams = 1;
   int audioStreams = 0;
   bool noise = false;  // frames of noise rather than solid colours (for benchmarks)
+  bool raw = false;    // uncompressed 24-bit frames rather than MS Video 1
 };
 
-// An AVI of MS Video 1 streams (frame i of every stream is FrameColour(i),
-// or noise) and PCM audio streams; false on failure.
+// An AVI of MS Video 1 (or uncompressed) streams and PCM audio streams;
+// frame i of every video stream is FrameColour(i) below a black band of
+// the top four rows (or noise). False on failure.
 inline bool MakeAvi(const std::string& path, const AviSpec& spec) {
   AVFormatContext* out = nullptr;
   if (avformat_alloc_output_context2(&out, nullptr, "avi", path.c_str()) < 0) return false;
   std::vector<AVCodecContext*> codecs;
   bool ok = true;
   for (int v = 0; v < spec.videoStreams && ok; ++v) {
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MSVIDEO1);
+    const AVCodec* codec = avcodec_find_encoder(spec.raw ? AV_CODEC_ID_RAWVIDEO : AV_CODEC_ID_MSVIDEO1);
     AVStream* st = avformat_new_stream(out, nullptr);
     AVCodecContext* c = avcodec_alloc_context3(codec);
     c->width = spec.width;
     c->height = spec.height;
-    c->pix_fmt = AV_PIX_FMT_RGB555;
+    c->pix_fmt = spec.raw ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_RGB555;
     c->time_base = AVRational{1, 15};
     c->gop_size = 5;
     ok = avcodec_open2(c, codec, nullptr) >= 0 && avcodec_parameters_from_context(st->codecpar, c) >= 0;
@@ -201,7 +203,7 @@ inline bool MakeAvi(const std::string& path, const AviSpec& spec) {
   for (int i = 0; i < spec.frames && ok; ++i) {
     for (int v = 0; v < spec.videoStreams; ++v) {
       AVFrame* f = av_frame_alloc();
-      f->format = AV_PIX_FMT_RGB555;
+      f->format = spec.raw ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_RGB555;
       f->width = spec.width;
       f->height = spec.height;
       av_frame_get_buffer(f, 0);
@@ -209,10 +211,17 @@ inline bool MakeAvi(const std::string& path, const AviSpec& spec) {
       FrameColour(i, &b, &g, &r);
       uint16_t solid = uint16_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
       for (int y = 0; y < spec.height; ++y) {
+        const bool band = y < 4;
+        if (spec.raw) {
+          uint8_t* row = f->data[0] + y * f->linesize[0];
+          for (int x = 0; x < spec.width; ++x)
+            row[x * 3] = band ? 0 : b, row[x * 3 + 1] = band ? 0 : g, row[x * 3 + 2] = band ? 0 : r;
+          continue;
+        }
         auto* row = reinterpret_cast<uint16_t*>(f->data[0] + y * f->linesize[0]);
         for (int x = 0; x < spec.width; ++x) {
           seed = seed * 1664525u + 1013904223u;
-          row[x] = spec.noise ? uint16_t(seed >> 17) : solid;
+          row[x] = spec.noise ? uint16_t(seed >> 17) : band ? uint16_t(0) : solid;
         }
       }
       f->pts = i;

@@ -127,12 +127,24 @@ bool Seek(AviFrameDecoder* d, int32_t position) {
   return true;
 }
 
+// 15-bit pixels to 32-bit blue, green, red, zero; each channel widened by
+// bit replication, as the scaler widens them.
+const uint32_t* Rgb555Table() {
+  static const std::vector<uint32_t> table = [] {
+    std::vector<uint32_t> t(32768);
+    for (uint32_t v = 0; v < 32768; ++v) {
+      uint32_t r = v >> 10 & 31, g = v >> 5 & 31, b = v & 31;
+      r = r << 3 | r >> 2, g = g << 3 | g >> 2, b = b << 3 | b >> 2;
+      t[v] = r << 16 | g << 8 | b;
+    }
+    return t;
+  }();
+  return table.data();
+}
+
 bool MakeBitmap(AviFrameDecoder* d, const AVFrame* f) {
   const int w = f->width, h = f->height;
   if (w <= 0 || h <= 0) return false;
-  d->scaler = sws_getCachedContext(d->scaler, w, h, AVPixelFormat(f->format), w, h, AV_PIX_FMT_BGR0, SWS_POINT,
-                                   nullptr, nullptr, nullptr);
-  if (!d->scaler) return false;
   const int pitch = w * 4;
   d->bitmap.resize(sizeof(BitmapInfoHeader) + std::size_t(pitch) * h);
   BitmapInfoHeader hdr{};
@@ -145,6 +157,26 @@ bool MakeBitmap(AviFrameDecoder* d, const AVFrame* f) {
   std::memcpy(d->bitmap.data(), &hdr, sizeof hdr);
   // Written top row last: the destination starts at the bottom row and steps up.
   uint8_t* bits = d->bitmap.data() + sizeof hdr;
+  // The period's 16-bit and palette codecs (MS Video 1, Cinepak's palette
+  // mode) are converted here: a table look-up a pixel, several times faster
+  // than the scaler's general path.
+  if (f->format == AV_PIX_FMT_RGB555LE || f->format == AV_PIX_FMT_PAL8) {
+    const uint32_t* table = f->format == AV_PIX_FMT_PAL8 ? reinterpret_cast<const uint32_t*>(f->data[1]) : Rgb555Table();
+    for (int y = 0; y < h; ++y) {
+      auto* out = reinterpret_cast<uint32_t*>(bits + std::size_t(pitch) * (h - 1 - y));
+      const uint8_t* in = f->data[0] + std::ptrdiff_t(y) * f->linesize[0];
+      if (f->format == AV_PIX_FMT_PAL8) {
+        for (int x = 0; x < w; ++x) out[x] = table[in[x]] & 0x00FFFFFFu;
+      } else {
+        const auto* in16 = reinterpret_cast<const uint16_t*>(in);
+        for (int x = 0; x < w; ++x) out[x] = table[in16[x] & 0x7FFF];
+      }
+    }
+    return true;
+  }
+  d->scaler = sws_getCachedContext(d->scaler, w, h, AVPixelFormat(f->format), w, h, AV_PIX_FMT_BGR0, SWS_POINT,
+                                   nullptr, nullptr, nullptr);
+  if (!d->scaler) return false;
   uint8_t* dst[4] = {bits + std::size_t(pitch) * (h - 1), nullptr, nullptr, nullptr};
   int dstStride[4] = {-pitch, 0, 0, 0};
   sws_scale(d->scaler, f->data, f->linesize, 0, h, dst, dstStride);
