@@ -98,34 +98,46 @@ namespace {
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // One row of source pixels (24-bit blue-green-red, or 32-bit with a spare
-// byte) to a row of the target's format.
+// byte) to a row of the target's format. The 32-bit rows, what the frame
+// decoder delivers, are read a word a pixel.
 void ConvertRow(uint8_t* out, int32_t depth, const uint8_t* in, int32_t sourceBytes, int32_t count) {
-  if (depth == 32) {
-    if (sourceBytes == 4) {
+  if (sourceBytes == 4) {
+    if (depth == 32) {
       std::memcpy(out, in, std::size_t(count) * 4);
       return;
     }
-    for (int32_t i = 0; i < count; ++i, in += 3, out += 4) {
-      out[0] = in[0];
-      out[1] = in[1];
-      out[2] = in[2];
-      out[3] = 0;
-    }
-  } else if (depth == 24) {
-    if (sourceBytes == 3) {
-      std::memcpy(out, in, std::size_t(count) * 3);
+    int32_t i = 0;
+    if (depth == 24) {
+      for (; i + 4 <= count; i += 4, in += 16, out += 12) {
+        uint32_t p[4], w[3];
+        std::memcpy(p, in, 16);
+        w[0] = (p[0] & 0xFFFFFFu) | p[1] << 24;
+        w[1] = (p[1] >> 8 & 0xFFFFu) | p[2] << 16;
+        w[2] = (p[2] >> 16 & 0xFFu) | p[3] << 8;
+        std::memcpy(out, w, 12);
+      }
+      for (; i < count; ++i, in += 4, out += 3) out[0] = in[0], out[1] = in[1], out[2] = in[2];
       return;
     }
-    for (int32_t i = 0; i < count; ++i, in += 4, out += 3) {
-      out[0] = in[0];
-      out[1] = in[1];
-      out[2] = in[2];
+    for (; i < count; ++i, in += 4, out += 2) {
+      uint32_t p;
+      std::memcpy(&p, in, 4);
+      uint16_t v = uint16_t((p >> 8 & 0xF800u) | (p >> 5 & 0x07E0u) | (p >> 3 & 0x001Fu));
+      std::memcpy(out, &v, 2);
     }
-  } else {
-    for (int32_t i = 0; i < count; ++i, in += sourceBytes, out += 2) {
-      uint16_t p = uint16_t((in[2] >> 3) << 11 | (in[1] >> 2) << 5 | in[0] >> 3);
-      out[0] = uint8_t(p);
-      out[1] = uint8_t(p >> 8);
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i, in += 3) {
+    if (depth == 32) {
+      out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 0;
+      out += 4;
+    } else if (depth == 24) {
+      out[0] = in[0], out[1] = in[1], out[2] = in[2];
+      out += 3;
+    } else {
+      uint16_t v = uint16_t((in[2] >> 3) << 11 | (in[1] >> 2) << 5 | in[0] >> 3);
+      out[0] = uint8_t(v), out[1] = uint8_t(v >> 8);
+      out += 2;
     }
   }
 }
