@@ -271,7 +271,9 @@ inline int16_t AnswerY(int32_t p) { return int16_t(203 + 47 * p + 20); }
 struct Player {
   std::function<std::vector<Move>(int screen)> plan = [](int) { return std::vector<Move>{Move::Right}; };
   int screens = 0;
-  bool armed = true;
+  // Armed by a frame whose countdown does not run (every screen shows one
+  // before its time starts); the clock of an earlier game may still run.
+  bool armed = false;
   std::vector<std::vector<uint32_t>> touchTimes;  // per screen, when each move was touched
   std::function<void()> onFrame;  // extra observation at every frame
 
@@ -354,6 +356,8 @@ class GameTest : public ::testing::Test {
     CreateRuntimeFolders();
     OpenLog();
     LoadMeters();
+    EndGamePlan();  // a game an earlier test left open
+    PreviousQuestion[0] = '\0';
     ASSERT_TRUE(InitDisplay());
     ASSERT_TRUE(CreateSoundManager());
     SeedRandom(seed);

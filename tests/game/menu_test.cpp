@@ -55,7 +55,7 @@ TEST_F(Menu, TooLittleMoneyRefusesTheStartAndTheIdleLimitStillRuns) {
   EXPECT_FALSE(RunMenuWatched());
   EXPECT_EQ(peer->Count("CUSE,50\r\n"), 0);
   ASSERT_FALSE(frames.empty());
-  EXPECT_EQ(frames.front().start, colour::InsertCoins);
+  EXPECT_EQ(frames.front().start, FrameColour(colour::InsertCoins, 1));
   // The 30 seconds ran from the first wait; nothing restarted them.
   uint32_t lastQuiet = 0;
   for (const Frame& f : frames)
@@ -78,7 +78,7 @@ TEST_F(Menu, ACoinDuringTheWaitShowsWithinOnePollAndAllowsTheStart) {
   headless::ScheduleTouch(t0 + 5000, 700, 400);
   EXPECT_TRUE(RunMenuWatched());
   ASSERT_GT(coinFrame, 1u);
-  EXPECT_EQ(frames[coinFrame - 1].start, colour::InsertCoins);  // the frame the coin arrived in
+  EXPECT_EQ(frames[coinFrame - 1].start, FrameColour(colour::InsertCoins, 1));  // the frame the coin arrived in
   EXPECT_EQ(frames[coinFrame].start, colour::PlayButton);       // the next poll
   EXPECT_EQ(peer->Count("CUSE,50\r\n"), 1);
   EXPECT_EQ(peer->credit, 50);
