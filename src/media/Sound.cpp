@@ -66,6 +66,7 @@ namespace {
 struct SoundManager {
   plat::SoundBuffer* buffers[SoundCount] = {};
   bool loaded[SoundCount] = {};  // loading attempted
+  SoundManager* earlier = nullptr;  // a manager made before this one (only ever one in the game)
 };
 
 SoundManager* Manager = nullptr;
@@ -121,6 +122,7 @@ bool CreateSoundManager() {
       if (!plat::SoundSetCooperativeLevel()) SoundError(2, nullptr);
     }
   }
+  manager->earlier = Manager;
   Manager = manager;
   return true;
 }
@@ -149,10 +151,12 @@ void StopSounds() {
 }
 
 void ForgetSoundsForTest() {
-  if (Manager)
+  while (Manager) {
     for (plat::SoundBuffer* b : Manager->buffers) plat::SoundReleaseBuffer(b);
-  delete Manager;
-  Manager = nullptr;
+    SoundManager* earlier = Manager->earlier;
+    delete Manager;
+    Manager = earlier;
+  }
   ManagersMade = 0;
   DeviceReady = false;
 }
