@@ -6,6 +6,7 @@
 #include "media/Clip.h"
 #include "media/MediaFixtures.h"
 #include "platform/Display.h"
+#include "platform/Files.h"
 #include "platform/Video.h"
 #include "platform/headless/Headless.h"
 
@@ -151,6 +152,32 @@ TEST_F(Clips, BrokenClipsAreNotOpenedAndTheLoopEndsAtOnce) {
     EXPECT_EQ(FrameShown(surface_, 5, 5, 10), -1);
     ClipPlayer.CloseClip();
   }
+}
+
+TEST_F(Clips, AFrameThatCannotBeReadEndsTheClip) {
+  // The file cut off half way through its frames (between the start of the
+  // "movi" list and the index); its headers still say ten.
+  std::string clip = Make("cut.avi", AviSpec{});
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(plat::ReadWholeFile(clip.c_str(), bytes));
+  std::string text(bytes.begin(), bytes.end());
+  std::size_t movi = text.find("movi"), index = text.find("idx1");
+  ASSERT_NE(movi, std::string::npos);
+  ASSERT_NE(index, std::string::npos);
+  std::filesystem::resize_file(clip, movi + (index - movi) / 2);
+  ASSERT_EQ(ClipPlayer.OpenClip(clip.c_str(), 30, 0), 0);
+  ClipPlayer.ShowClipFrame(-1, 0, 0);
+  int last = FrameShown(surface_, 5, 5, 10);
+  EXPECT_EQ(last, 0);
+  for (int calls = 0; ClipPlayer.GetClipState() == AviClipPlayer::Playing && calls < 1000; ++calls) {
+    headless::AdvanceClock(1);
+    ClipPlayer.ShowClipFrame(1, 0, 0);
+    last = FrameShown(surface_, 5, 5, 10);
+  }
+  EXPECT_EQ(ClipPlayer.GetClipState(), AviClipPlayer::Finished);
+  EXPECT_GE(last, 1);
+  EXPECT_LT(last, 9);
+  EXPECT_EQ(ClipPlayer.CurrentFrame(), last + 1);  // the frame that could not be read
 }
 
 TEST_F(Clips, AtMostFiveStreamsOfEachKindAndOnlyTheFirstVideoShown) {
