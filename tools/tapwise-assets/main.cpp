@@ -1,14 +1,22 @@
 // tapwise-assets: tools for the game's asset files.
 //
+//   tapwise-assets make DIR
+//       writes into DIR every picture, bitmap resource, sound effect, music
+//       track and clip the game loads, under the names it asks for.
+//   tapwise-assets check [--json] DIR
+//       loads every file the game loads from DIR through the game's own
+//       readers and lists each: what it holds, or why it fails.
 //   tapwise-assets decode --as picture FILE OUT.png
 //       FILE read as the sprite library reads pictures, written as RGBA PNG.
 //   tapwise-assets decode --as resource FILE OUT.png
 //       FILE read as the display reads bitmap resources.
 //
-// Exit status 0 on success, 1 when the file is rejected or the output cannot
-// be written, 2 for a usage error.
+// Exit status 0 on success, 1 when a file is rejected, missing or cannot be
+// written, 2 for a usage error.
 #include <cstdio>
 #include <cstring>
+
+#include "Pack.h"
 
 int DecodePicture(const char* file, const char* out);
 // Defined beside the bitmap-resource readers; weak so that the tool builds
@@ -19,7 +27,9 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: tapwise-assets decode --as picture FILE OUT.png\n"
+               "usage: tapwise-assets make DIR\n"
+               "       tapwise-assets check [--json] DIR\n"
+               "       tapwise-assets decode --as picture FILE OUT.png\n"
                "       tapwise-assets decode --as resource FILE OUT.png\n");
   return 2;
 }
@@ -27,6 +37,10 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "make") == 0) return MakePack(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "check") == 0) return CheckPack(argv[2], false);
+  if (argc == 4 && std::strcmp(argv[1], "check") == 0 && std::strcmp(argv[2], "--json") == 0)
+    return CheckPack(argv[3], true);
   if (argc == 6 && std::strcmp(argv[1], "decode") == 0 && std::strcmp(argv[2], "--as") == 0) {
     if (std::strcmp(argv[3], "picture") == 0) return DecodePicture(argv[4], argv[5]);
     if (std::strcmp(argv[3], "resource") == 0) {
