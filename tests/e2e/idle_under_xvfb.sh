@@ -44,9 +44,23 @@ assets="$(dirname "$tapwise")/tapwise-assets"
 if [ -x "$assets" ] && "$assets" make "$work/run" >/dev/null 2>&1; then
   :
 else
-  mkdir -p "$work/run/Graphic_resource/Loading" "$work/run/Graphic_resource/Menu"
-  convert -size 800x600 xc:'#303030' -type truecolor BMP3:"$work/run/Graphic_resource/Loading/LoadingScreen.BMP"
-  convert -size 800x600 xc:'#206020' -type truecolor BMP3:"$work/run/Graphic_resource/Menu/OptionBackgroundBLank.BMP"
+  # Plain pictures for the eighteen bitmap resources (fonts: 96 frames).
+  g="$work/run/Graphic_resource"
+  mkdir -p "$g/Loading" "$g/Menu" "$g/Main" "$g/Question"
+  bmp() { convert -size "$1" xc:"$2" -type truecolor BMP3:"$g/$3"; }
+  bmp 800x600 '#303030' Loading/LoadingScreen.BMP
+  convert -size 8x8 xc:'#ff00ff' -type truecolor PCX:"$g/transparency.PCX"
+  bmp 800x600 '#202050' Menu/InfoScreen.BMP
+  bmp 200x40 '#603010' Menu/CreditBlank.BMP
+  bmp 200x40 '#603010' Menu/BankBlank.BMP
+  for f in Font1.BMP Font2.BMP Menu/BankFont.BMP Main/pointsboxfont.BMP Main/winplanfont.BMP; do bmp 8x768 '#f0f0f0' "$f"; done
+  convert -size 8x768 xc:'#c0c0ff' -type truecolor PCX:"$g/Question/courierfontblueans.PCX"
+  bmp 800x600 '#204020' Main/Main.BMP
+  bmp 800x600 '#402020' Main/Main2.BMP
+  bmp 800x600 '#101010' Main/WinBackGround.BMP
+  bmp 100x100 '#101010' Main/prizevalues.BMP
+  bmp 800x600 '#206020' Menu/OptionBackgroundBLank.BMP
+  bmp 300x20 '#c03030' Main/Timer.BMP
 fi
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=0

@@ -13,6 +13,7 @@
 #include "platform/headless/Headless.h"
 #include "shell/Input.h"
 #include "shell/Startup.h"
+#include "support/MiniResources.h"
 #include "support/TempDir.h"
 
 using testing_support::ReadFile;
@@ -75,15 +76,7 @@ size_t Count(const std::string& hay, const std::string& needle) {
 
 class Startup : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // The loading screen and the menu background; without them the display
-    // is released at the first draw.
-    auto grey = [](int, int) { return std::tuple<int, int, int>{90, 90, 90}; };
-    testing_support::WriteFile("Graphic_resource/Loading/LoadingScreen.BMP", testing_support::MakeBmp24(800, 600, grey));
-    auto green = [](int, int) { return std::tuple<int, int, int>{0, 120, 0}; };
-    testing_support::WriteFile("Graphic_resource/Menu/OptionBackgroundBLank.BMP",
-                               testing_support::MakeBmp24(800, 600, green));
-  }
+  void SetUp() override { testing_support::WriteMiniResources(); }
   TempDir dir;
 };
 

@@ -2,6 +2,8 @@
 // and written as PNG on request, and the faults tests ask for.
 #include "platform/headless/Headless.h"
 
+#include "platform/headless/Audio.h"
+
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -77,6 +79,7 @@ void Reset() {
   boxes.clear();
   pinnedYear = 0;
   plat::detail::ResetFaults();
+  ResetAudio();
 }
 
 void SetClock(uint32_t ms) { clockNow = ms; }

@@ -11,7 +11,8 @@
 namespace headless {
 
 // Puts every control back to its default: the clock at 1,000,000 ms with a
-// step of 1 ms a read, no scripted input, no faults, no peer, drawing on.
+// step of 1 ms a read, no scripted input, no faults (sound ones included), no
+// peer, drawing on.
 void Reset();
 
 // --- The virtual clock ---------------------------------------------------
