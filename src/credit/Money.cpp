@@ -2,6 +2,9 @@
 #include "credit/Money.h"
 
 #include "credit/CreditLink.h"
+#include "display/Display.h"
+#include "display/Text.h"
+#include "game/Game.h"
 #include "meters/Meters.h"
 #include "meters/Payout.h"
 #include "platform/Text.h"
@@ -95,20 +98,24 @@ void FormatMoney(char (&text)[MoneyTextSize], int32_t pence) {
   plat::FormatText(text, sizeof text, "\xA3%2.2f", pence / 100.0);
 }
 
-// Drawn once the fonts land. Until then each box makes its exchange and
-// formats its text, so the service sees the traffic of the finished screens,
-// and draws nothing. Still to come: the credit box's bitmap (resource 4) at
-// (567, 0), frame 0, no clip, no key, then the text in font 12 centred in
-// x 621, y 47, 152 x 34.
+// The credit box, top right: its bitmap (resource 4) unkeyed at (567, 0),
+// then the amount centred in font 12.
 void DrawCreditBox() {
   char text[MoneyTextSize];
   FormatMoney(text, GetCredit());
+  BlitToBackBuffer(CreditBoxBitmap, 0, 567, 0, nullptr, false);
+  TextCentre = true;
+  TextTypewriter = false;
+  DrawFontText(text, 621, 47, 152, 34, 12);
 }
 
-// Drawn once the fonts land, as DrawCreditBox. Still to come: the bank box's
-// bitmap (resource 5) at (0, 0) with its source colour key, then the text in
-// font 12 centred in x 26, y 47, 152 x 34.
+// The bank box, top left: its bitmap (resource 5) keyed at (0, 0), then the
+// amount centred in font 12.
 void DrawBankBox() {
   char text[MoneyTextSize];
   FormatMoney(text, GetBank());
+  BlitToBackBuffer(BankBoxBitmap, 0, 0, 0, nullptr, true);
+  TextCentre = true;
+  TextTypewriter = false;
+  DrawFontText(text, 26, 47, 152, 34, 12);
 }
