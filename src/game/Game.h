@@ -156,3 +156,24 @@ void RefreshMenu();
 void FlashMenuButton(int32_t action);  // 0 main menu, 1 rules, 2 start
 void ShowRules();
 void RulesAmbience();
+
+// --- Bonus game and end screens: their tables and inner steps (Bonus.cpp, EndScreens.cpp)
+// Bonus question difficulties 1 to 4, [level][question 0-4 of the round].
+extern const uint8_t BonusDifficultyHard[7][5];
+extern const uint8_t BonusDifficultyEasy[7][5];
+// The difficulty of a bonus question: in round 4 the easy table at levels 2
+// to 6, otherwise the hard table.
+uint8_t BonusDifficulty(int8_t level, int32_t round, int32_t question);
+// The bonus game's fetch: a fresh category drawn for every fetch until the text
+// differs from the previous question's, at most BonusFetchLimit fetches (then
+// one log line and the question it has is played); remembers the text.
+constexpr int BonusFetchLimit = 8 * FetchRepeatLimit;
+void FetchBonusQuestion(uint8_t difficulty, uint8_t& category);
+// The cross-fade from the last main-game screen (snapshot 1), the question area
+// dropping in, the bonus pints arriving and the flash of round 4's pint.
+void BonusIntro();
+// The phase of the round-pint flash between bonus rounds: false at the start
+// of each bonus game, carried from one flash to the next.
+extern bool BonusFlashPhase;
+// The frame of "prizeamounts.tga" for a win in pence, -1 for none.
+int32_t PrizePictureFrame(int32_t win);
