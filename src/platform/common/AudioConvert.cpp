@@ -24,11 +24,13 @@ float ReadSample(const uint8_t* p, uint16_t tag, uint16_t bits) {
     if (bits == 32) {
       float v;
       std::memcpy(&v, p, 4);
-      return std::isfinite(v) ? v : 0.0f;
+      // Float files may hold samples beyond full scale; kept inside [-1, 1] so
+      // that folding channels and interpolating never makes inf - inf (NaN).
+      return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
     }
     double v;
     std::memcpy(&v, p, 8);
-    return std::isfinite(v) ? float(v) : 0.0f;
+    return std::isfinite(v) ? float(std::clamp(v, -1.0, 1.0)) : 0.0f;
   }
   switch (bits) {
     case 8:  // unsigned, centred on 128
