@@ -27,6 +27,9 @@ struct FontStyle {
   Rgb ink;
   Rgb panel;      // what the game draws the font over
   bool pcx;
+  int width = 0;  // strip width; 0: wide enough for the widest glyph. The blank
+                  // advances half of it, so a narrower strip spaces words
+                  // closer, and the few wider glyphs are drawn a little narrower.
 };
 
 std::string GlyphText(int g) {
@@ -50,7 +53,8 @@ bool MakeFont(const std::string& dir, const FontStyle& s) {
       widest = std::max(widest, int(std::ceil(e.width)) + 1);
     }
   }
-  int width = (s.lead + widest + 1 + 3) & ~3;
+  int width = s.width > 0 ? s.width : (s.lead + widest + 1 + 3) & ~3;
+  const double room = width - s.lead - 1;
   const int height = s.cellHeight * 96;
 
   Canvas ink(width, height);
@@ -64,10 +68,15 @@ bool MakeFont(const std::string& dir, const FontStyle& s) {
   for (int g = 1; g < 96; ++g) {
     const std::string t = GlyphText(g);
     cairo_text_extents_t e = Measure(cr, t);
-    cairo_move_to(cr, s.lead - e.x_bearing, g * s.cellHeight + baseline);
+    const double squeeze = e.width > room ? room / e.width : 1;
+    cairo_save(cr);
+    cairo_translate(cr, s.lead, g * s.cellHeight + baseline);
+    cairo_scale(cr, squeeze, 1);
+    cairo_move_to(cr, -e.x_bearing, 0);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_show_text(cr, t.c_str());
     cairo_new_path(cr);
+    cairo_restore(cr);
   }
 
   Canvas out(width, height);
@@ -98,7 +107,7 @@ bool MakeFont(const std::string& dir, const FontStyle& s) {
 bool MakeFonts(const std::string& dir) {
   const FontStyle fonts[] = {
       // Questions and answers, chalk on the chalkboard panels.
-      {"Graphic_resource/Font1.BMP", Face::SansCondBold, 17, 22, 1, colour::Chalk, colour::ChalkBoard, false},
+      {"Graphic_resource/Font1.BMP", Face::SansCondBold, 17, 22, 1, colour::Chalk, colour::ChalkBoard, false, 16},
       {"Graphic_resource/Font2.BMP", Face::SerifBold, 18, 24, 1, colour::Cream, colour::Oxblood, false},
       {"Graphic_resource/Question/courierfontblueans.PCX", Face::MonoBold, 16, 22, 1, Hex(0x1F4FC4),
        colour::Cream, true},

@@ -79,8 +79,8 @@ void EmptyGlass(cairo_t* cr, double x, double y, double w, double h) {
     const double ly = y + h * (0.2 + i * 0.14);
     cairo_move_to(cr, x + w * 0.2, ly);
     cairo_curve_to(cr, x + w * 0.4, ly + 3, x + w * 0.6, ly - 3, x + w * 0.8, ly + 1);
-    cairo_set_line_width(cr, 1.6);
-    cairo_set_source_rgba(cr, 1, 0.97, 0.88, 0.45);
+    cairo_set_line_width(cr, 1.2);
+    cairo_set_source_rgba(cr, 1, 0.97, 0.88, 0.22);
     cairo_stroke(cr);
   }
   cairo_rectangle(cr, x + w * 0.2, y + h * 0.88, w * 0.6, h * 0.03);

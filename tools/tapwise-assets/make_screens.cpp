@@ -259,7 +259,7 @@ void MenuScreen(Canvas& c) {
   FramedBoard(c, 24, 150, 172, 150, 35);
   ChalkText(cr, "50p", 110, 222, Align::Centre, 50, Face::SerifBold, Hex(0xF5D36A));
   ChalkText(cr, "a game", 110, 252, Align::Centre, 20, Face::Serif, colour::Chalk);
-  ChalkText(cr, "cash in the bank", 110, 280, Align::Centre, 14, Face::Sans, colour::Chalk);
+  ChalkText(cr, "prizes paid to your bank", 110, 280, Align::Centre, 14, Face::Sans, colour::Chalk);
   HandPump(cr, 628, 340, "BITTER", Hex(0x7A1A12));
   HandPump(cr, 690, 340, "GOLD", Hex(0x14502C));
   HandPump(cr, 752, 340, "STOUT", Hex(0x111111));
@@ -291,7 +291,8 @@ void RulesScreen(Canvas& c) {
       {"A game costs 50p from your credit or bank.", false},
       {"Rounds 1 to 3: a pint stands on the bar for each round.", false},
       {"Answer every question of a round right and the pint is yours.", false},
-      {"Each question has 15 seconds. A wrong answer or time up ends the game.", false},
+      {"Each question has 15 seconds to answer it in;", false},
+      {"a wrong answer, or running out of time, ends the game.", false},
       {"TRY AGAIN strikes out a wrong answer and lets you choose again.", true},
       {"PASS swaps the question for a fresh one.", true},
       {"Every round you finish may earn you another help.", false},
@@ -302,7 +303,7 @@ void RulesScreen(Canvas& c) {
   double y = 140;
   for (const Line& l : lines) {
     ChalkText(cr, l.text, 60, y, Align::Left, 19, Face::Sans, l.gold ? Hex(0xF5D36A) : colour::Chalk);
-    y += 34;
+    y += 31;
   }
   // The back sign where the rules screen flashes when it is touched.
   Plaque(cr, 306, 490, 188, 74, "BACK", 26);

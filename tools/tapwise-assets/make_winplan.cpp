@@ -36,7 +36,7 @@ void LadderBoard(Canvas& c) {
   cairo_set_source_surface(cr, wood.surface(), 0, 0);
   cairo_fill(cr);
   BrassFrame(cr, 0, 0, w - 4, h - 6, 5, 12);
-  UseFace(cr, Face::SerifBold, 20);
+  UseFace(cr, Face::SerifBold, 18);
   Text(cr, "PRIZE LADDER", (w - 4) / 2.0, 36, Align::Centre, colour::BrassLight);
   cairo_rectangle(cr, 14, 46, w - 34, 2);
   Fill(cr, colour::BrassDark);
