@@ -68,7 +68,11 @@ std::vector<uint8_t> FormatBlock(const AviStream* s) {
     h.planes = 1;
     h.bitCount = uint16_t(par->bits_per_coded_sample);
     h.compression = par->codec_id == AV_CODEC_ID_RAWVIDEO && par->codec_tag == 0 ? 0 : par->codec_tag;
-    h.sizeImage = uint32_t(((par->width * h.bitCount + 31) / 32) * 4 * par->height);
+    // A damaged header's width and height overflow the product; a size that
+    // does not fit the field is left 0, as a plain-RGB header may have it.
+    const uint64_t stride = ((uint64_t(par->width > 0 ? par->width : 0) * h.bitCount + 31) / 32) * 4;
+    const uint64_t rows = uint64_t(par->height > 0 ? par->height : 0);
+    h.sizeImage = stride > 0 && rows <= UINT32_MAX / stride ? uint32_t(stride * rows) : 0;
     Put(out, &h, sizeof h);
   } else {
     uint16_t tag = uint16_t(par->codec_tag), channels = uint16_t(par->ch_layout.nb_channels);
