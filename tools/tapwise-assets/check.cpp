@@ -106,31 +106,23 @@ void CheckQuestions(const PackFile& f, Report& r) {
     r.error = "holds no questions";
 }
 
-// The media checks report in words; the numbers in them are taken out for
-// the fields.
 void FromMedia(const MediaCheck& m, const PackFile& f, Report& r) {
   r.ok = m.ok;
   if (!m.ok) r.error = m.detail;
   r.detail = m.detail;
-  unsigned ms = 0;
-  int frames = 0, w = 0, h = 0;
+  if (!m.ok) return;
   if (f.kind == Kind::Effect) {
-    const char* comma = std::strrchr(m.detail.c_str(), ',');
-    if (m.ok && comma && std::sscanf(comma, ", %u ms", &ms) == 1) r.ms = ms;
+    r.ms = m.ms;
   } else if (f.kind == Kind::Music) {
-    if (m.ok && std::sscanf(m.detail.c_str(), "song length %u ms", &ms) == 1) r.ms = ms;
-    if (m.ok && r.ms >= 0 && r.ms < f.minMs) {
+    r.ms = m.ms;
+    if (r.ms >= 0 && r.ms < f.minMs) {
       r.ok = false;
       r.error = Printf("lasts %lld ms; the game loops it up to %d ms", (long long)r.ms, f.minMs);
     }
   } else if (f.kind == Kind::Clip) {
-    const char* at = std::strstr(m.detail.c_str(), " frames, ");
-    while (at && at > m.detail.c_str() && at[-1] >= '0' && at[-1] <= '9') --at;
-    if (at && std::sscanf(at, "%d frames, %d x %d", &frames, &w, &h) == 3) {
-      r.frames = frames;
-      r.width = w;
-      r.height = h;
-    }
+    r.frames = m.frames;
+    r.width = m.width;
+    r.height = m.height;
   }
 }
 

@@ -63,7 +63,8 @@ MediaCheck CheckEffect(const char* name) {
     return c;
   }
   c.ok = true;
-  c.detail = format + Format(", %u ms", plat::SoundLengthMs(f, wave.sampleBytes));
+  c.ms = plat::SoundLengthMs(f, wave.sampleBytes);
+  c.detail = format + Format(", %lld ms", c.ms);
   return c;
 }
 
@@ -80,7 +81,8 @@ MediaCheck CheckTrack(const char* name) {
     return c;
   }
   c.ok = true;
-  c.detail = Format("song length %u ms", player.GetSongLength());
+  c.ms = player.GetSongLength();
+  c.detail = Format("song length %lld ms", c.ms);
   return c;
 }
 
@@ -124,6 +126,9 @@ MediaCheck CheckClip(const char* name) {
   } else {
     c.ok = true;
   }
+  c.frames = frames;
+  c.width = h.width;
+  c.height = height;
   std::string found = Format("%d frames, %d x %d", frames, h.width, height);
   c.detail = c.ok ? found : c.detail + " (" + found + ")";
   return c;

@@ -13,6 +13,10 @@ struct MediaCheck {
   std::string file;    // the name as the game uses it
   bool ok = false;
   std::string detail;  // what was found: format and length, song length, frames and size; or the reason it fails
+  // The figures behind the words, -1 where they do not apply.
+  long long ms = -1;    // effects: playing length; tracks: song length
+  int frames = -1;      // clips: frames that decode
+  int width = -1, height = -1;
 };
 
 // The 44 effects of the sound list, in id order: format and length in ms.
