@@ -3,8 +3,10 @@
 // The fade stores. The stores hold, for every screen pixel, the picture's
 // pixel exactly as the surface holds it (a 5-6-5 word, three bytes, or four
 // bytes) rather than three 32-bit components a pixel: each step then reads
-// two contiguous rows and writes one, and the blend unpacks the components in
-// vector registers. Every written pixel equals the component rule
+// two contiguous rows, writes the blend into snapshot surface 0 and copies it
+// on to the back buffer while the row is still in the cache, and the blend
+// unpacks the components in vector registers. Every written pixel equals the
+// component rule
 //   c = ((a - b) * percent) / 100 + b   (signed, truncating toward zero)
 // for a from store A (the picture to come) and b from store B (the one being
 // left). A keyed step writes a unchanged where a is the colour key; rather than
