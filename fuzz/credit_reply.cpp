@@ -37,7 +37,11 @@ std::vector<Exchange> exchanges;
 
 void InstallPeer() {
   headless::Peer peer;
-  peer.onSend = [](const std::string& line) { exchanges.push_back(Exchange{line}); };
+  peer.onSend = [](const std::string& line) {
+    Exchange e;
+    e.sent = line;
+    exchanges.push_back(e);
+  };
   peer.onReceive = [](int capacity, bool& error) -> std::string {
     FUZZ_CHECK(!exchanges.empty() && !exchanges.back().received);  // one receive a request, after its send
     FUZZ_CHECK(capacity > 0 && capacity < 4096);
