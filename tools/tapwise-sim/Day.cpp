@@ -86,10 +86,16 @@ constexpr uint32_t MenuReactionMs = 300;
 // After a wrong touch, when the player looks whether the screen goes on. A
 // wrong answer that ends the question leaves its mark for half a second
 // before the game moves on; a struck-out one goes on at once.
-constexpr uint32_t OutcomeLookMs = 100;
+constexpr uint32_t OutcomeLookMs = 300;
 // A boot of the cabinet's PC: the clock starts at this many ms, plus up to a minute.
 constexpr uint32_t BootMs = 20000;
 constexpr int32_t MaxBalanceService = 9999;
+// A question's countdown, as the player sees the bar run out.
+constexpr uint32_t QuestionMs = 15000;
+// The clock jumps while the game polls, but stops this far from the end of the
+// countdown: the first poll comes a frame or so after the countdown started,
+// and the last polls of a question that times out are played frame by frame.
+constexpr uint32_t PollMarginMs = 200;
 
 class Day {
  public:
@@ -112,6 +118,7 @@ class Day {
   void GameOver();
   // The player on the question screens.
   void Presented();
+  void Pumped();
   void Choose(bool again = false);
   void Fail(const std::string& why) {
     if (out_.error.empty()) out_.error = why;
@@ -154,6 +161,11 @@ class Day {
     bool resolved = true;
   } pending_;
   bool armed_ = false;  // the countdown was seen stopped: the next running one is a new screen
+  // While the game only polls the answer buttons, waiting for the player's
+  // touch or for the countdown to run out, the clock may jump to this time.
+  bool polling_ = false;
+  uint32_t pollingUntil_ = 0;
+  uint32_t screenStart_ = 0;  // the first poll of the question screen
   bool tried_[4] = {};
 };
 
@@ -263,6 +275,7 @@ void Day::StakeTaken(int32_t pence) {
   // only one seen stopped, then running, is a question of this game.
   armed_ = false;
   pending_ = Pending{};
+  polling_ = false;
 }
 
 void Day::GameOver() {
@@ -335,6 +348,7 @@ void Day::Presented() {
   }
   if (armed_) {
     armed_ = false;
+    screenStart_ = headless::PeekClock();
     std::fill(std::begin(tried_), std::end(tried_), false);
     Choose();
     return;
@@ -361,12 +375,17 @@ void Day::Choose(bool again) {
   if (again) think /= 2;
   const bool right = rng_.Unit() < o_.skill[difficulty];
   const bool pass = rng_.Unit() < o_.passRate;
-  if (think >= 15000) {
+  // Until the touch (or, without one, until shortly before the 15 seconds
+  // are up) the game does nothing but poll.
+  polling_ = true;
+  pollingUntil_ = screenStart_ + QuestionMs - PollMarginMs;
+  if (think >= QuestionMs) {
     // Too slow: the question times out.
     pending_ = Pending{};
     return;
   }
   const uint32_t at = headless::PeekClock() + uint32_t(think);
+  if (int32_t(at - pollingUntil_) < 0) pollingUntil_ = at;
   if (!right && pass && PassesLeft > 0) {
     pending_ = Pending{Touched::Pass, at, PassesLeft, false};
     headless::ScheduleTouch(at, PassX, PassY);
@@ -385,6 +404,28 @@ void Day::Choose(bool again) {
   headless::ScheduleTouch(at, AnswerX, AnswerY(position));
 }
 
+// The headless clock moves 1 ms at every read; a frame's pacing and the
+// polls of a question the player has not answered yet would read it some
+// hundred times a second of play. Where the game can only be waiting, the
+// pump moves the clock on instead: to the frame's deadline, and while the
+// answer buttons are polled, to the player's touch (or close to the end of
+// the countdown). Nothing is skipped that the game could act on: a touch is
+// never overtaken, and the game's own deadlines still end its waits. Only the
+// frames in between are not drawn (nor their countdown widths logged).
+void Day::Pumped() {
+  const uint32_t now = headless::PeekClock();
+  uint32_t to = now;
+  if (int32_t(FrameDeadline - to) > 0) to = FrameDeadline;
+  if (polling_ && inGame_ && CountdownRunning()) {
+    if (pending_.kind == Touched::Nothing || int32_t(now - pending_.at) < 0) {
+      if (int32_t(pollingUntil_ - to) > 0) to = pollingUntil_;
+    } else {
+      polling_ = false;  // the touch is due: the game acts on it
+    }
+  }
+  if (to != now) headless::AdvanceClock(to - now);
+}
+
 // --- The day ----------------------------------------------------------------------------
 
 std::vector<std::string> ReadLogLines() {
@@ -392,9 +433,9 @@ std::vector<std::string> ReadLogLines() {
   std::ifstream in("~system/logs/Tapwise.txt", std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
-    // "DD/MM/YY HH:MM:SS - " before every message.
+    // "DD/MM/YYYY HH:MM:SS - " before every message.
     const std::size_t dash = line.find(" - ");
-    std::string message = dash == 17 ? line.substr(20) : line;
+    std::string message = dash != std::string::npos && dash <= 19 ? line.substr(dash + 3) : line;
     if (message.empty() || message.rfind("iCurrentPixel", 0) == 0 || message.find("Start of Log") != std::string::npos ||
         message == "Closing log")
       continue;
@@ -425,13 +466,7 @@ DayEnd Day::Run() {
   };
   headless::SetPeer(peer);
   headless::SetPresentHook([this] { Presented(); });
-  // Between two frames the game only pumps and reads the clock until the
-  // frame's deadline: where the headless clock would creep there 1 ms a read,
-  // the pump jumps it (never past a touch that is due sooner).
-  headless::SetPumpHook([] {
-    const uint32_t now = headless::PeekClock();
-    if (int32_t(FrameDeadline - now) > 0) headless::AdvanceClock(FrameDeadline - now);
-  });
+  headless::SetPumpHook([this] { Pumped(); });
 
   out_.exitCode = TapwiseMain();
 
