@@ -171,6 +171,9 @@ void DrawPicture(const char* name, int32_t frame, int32_t x, int32_t y, bool alp
 
 void LoadGamePictures() {
   for (int i = 0; i < 6; ++i) LoadingTick();
+  // The start-up loads once; a second call (the tests) first gives back what the first loaded.
+  ShutdownSpriteLibrary();
+  for (int i = 0; i < LoadedPictures; ++i) plat::ReleaseSurface(Pictures[i].surface);
   LoadedPictures = 0;
   LoadPicture("Graphic_resource//Menu//Play-Button.bmp", 2);
   LoadPicture("Graphic_resource//Menu//InsertCoins.bmp", 2);
