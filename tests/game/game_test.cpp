@@ -176,8 +176,10 @@ TEST_F(WholeGame, AGameRunsToItsEndWithoutAnyPictureFile) {
   player.plan = [](int) { return std::vector<Move>{Move::Right}; };
   const uint32_t t0 = headless::PeekClock();
   PlayGame();
-  EXPECT_EQ(GetGameState(), GameNone);  // the bonus game's stand-in ends it there
-  EXPECT_EQ(CurrentRound, 4);
+  // Every answer right: through the bonus game to the top rung.
+  EXPECT_EQ(GetGameState(), GameWon);
+  EXPECT_EQ(CurrentRound, 8);
+  EXPECT_EQ(GameWin, PrizeLadder[6]);
   EXPECT_TRUE(DisplayReady());
   EXPECT_GT(headless::PeekClock() - t0, 60000u);
 }
