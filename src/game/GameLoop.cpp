@@ -7,7 +7,7 @@
 #include "display/Bitmaps.h"
 #include "display/Display.h"
 #include "display/Transitions.h"
-#include "game/Fonts.h"
+#include "display/Text.h"
 #include "game/Game.h"
 #include "media/Sound.h"
 #include "meters/Meters.h"

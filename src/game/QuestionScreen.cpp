@@ -2,7 +2,7 @@
 // countdown, the try-again and pass helps, and the outcome as a game-state
 // code. Serves the main game and the bonus game.
 #include "display/Display.h"
-#include "game/Fonts.h"
+#include "display/Text.h"
 #include "game/Game.h"
 #include "media/Sound.h"
 #include "meters/Meters.h"
