@@ -1,4 +1,6 @@
 // Drawing helpers and picture writers for `make`.
+#include <mutex>
+#include <vector>
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -69,9 +71,21 @@ struct Faces {
   }
 };
 
+// Every thread's faces stay reachable from here until the program ends (a
+// thread that finishes early would otherwise drop them unreleased).
+// (Never destroyed itself: the faces must outlive every static destructor
+// that may still draw, and cairo's own caches hold on to them.)
+std::mutex AllFacesLock;
+std::vector<Faces*>* const AllFaces = new std::vector<Faces*>;
+
 Faces& ThreadFaces() {
-  thread_local Faces faces;
-  return faces;
+  thread_local Faces* faces = [] {
+    Faces* f = new Faces;
+    std::lock_guard<std::mutex> hold(AllFacesLock);
+    AllFaces->push_back(f);
+    return f;
+  }();
+  return *faces;
 }
 
 }  // namespace
