@@ -27,12 +27,18 @@ const char* ReplyValue() {
 
 // Sends the line and receives one reply. False when either call fails or the
 // service has closed; the buffer then holds no reply at all, so an earlier
-// reply's bytes can never be taken for this one.
+// reply's bytes can never be taken for this one. A reply must arrive whole in
+// the one receive made for it; what arrives after that is never read as the
+// reply to a later request.
 bool Exchange(const char* format, int32_t amount) {
   ReceiveCount = 0;
   ReceiveBuffer[0] = 0;
   if (ServiceClosed || CreditSocket == plat::InvalidSocket) return false;
   int length = plat::FormatText(SendBuffer, sizeof SendBuffer, format, amount);
+  // The late rest of an earlier reply that came in pieces is dropped first:
+  // read after this request it would be taken for this request's reply (a
+  // stake booked that the service never took).
+  plat::SocketDiscardPending(CreditSocket);
   if (plat::SocketSend(CreditSocket, SendBuffer, length) < 0) return false;
   int n = plat::SocketReceive(CreditSocket, ReceiveBuffer, int(sizeof ReceiveBuffer) - 1);
   if (n < 0) return false;

@@ -20,6 +20,10 @@ int SocketSend(SocketHandle socket, const void* data, int length);
 // One receive call, blocking: the count received, 0 when the peer closed, -1 on
 // an error.
 int SocketReceive(SocketHandle socket, void* buffer, int capacity);
+// Throws away, without waiting, whatever the peer has sent that nobody has
+// received yet: the late rest of a reply that came in pieces. Returns the
+// count of bytes dropped.
+int SocketDiscardPending(SocketHandle socket);
 void SocketClose(SocketHandle socket);
 
 }  // namespace plat

@@ -41,6 +41,19 @@ int RealSocketReceive(int s, void* buffer, int capacity) {
   return n < 0 ? -1 : int(n);
 }
 
+int RealSocketDiscardPending(int s) {
+  int dropped = 0;
+  char scratch[4096];
+  for (;;) {
+    ssize_t n = ::recv(s, scratch, sizeof scratch, MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    // Nothing more waiting (EAGAIN), an error, or the peer closed: the next
+    // receive will tell the caller about the last two.
+    if (n <= 0) return dropped;
+    dropped += int(n);
+  }
+}
+
 void RealSocketClose(int s) {
   if (s >= 0) ::close(s);
 }

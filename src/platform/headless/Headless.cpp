@@ -253,6 +253,12 @@ int SocketReceive(SocketHandle s, void* buffer, int capacity) {
   return detail::RealSocketReceive(s, buffer, capacity);
 }
 
+int SocketDiscardPending(SocketHandle s) {
+  if (s == headless::PeerSocket && headless::peerSet)
+    return headless::peer.onDiscard ? headless::peer.onDiscard() : 0;
+  return detail::RealSocketDiscardPending(s);
+}
+
 void SocketClose(SocketHandle s) {
   if (s == headless::PeerSocket) return;
   detail::RealSocketClose(s);

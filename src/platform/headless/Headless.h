@@ -75,9 +75,12 @@ void SetPortOverride(uint16_t port);  // 0: none
 // sends; `onReceive` is asked for the bytes of each receive call, at most
 // `capacity`; it returns them, or an empty string for a closed connection,
 // or sets `error` for a receive error.
+// `onDiscard`, when set, drops what the peer has already sent and the game has
+// not received, returning the count (SocketDiscardPending).
 struct Peer {
   std::function<void(const std::string& sent)> onSend;
   std::function<std::string(int capacity, bool& error)> onReceive;
+  std::function<int()> onDiscard;
 };
 void SetPeer(Peer peer);
 void ClearPeer();

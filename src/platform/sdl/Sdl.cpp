@@ -143,6 +143,7 @@ int SocketSend(SocketHandle s, const void* data, int length) { return detail::Re
 int SocketReceive(SocketHandle s, void* buffer, int capacity) {
   return detail::RealSocketReceive(s, buffer, capacity);
 }
+int SocketDiscardPending(SocketHandle s) { return detail::RealSocketDiscardPending(s); }
 void SocketClose(SocketHandle s) { detail::RealSocketClose(s); }
 
 namespace detail {
