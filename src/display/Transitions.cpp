@@ -352,6 +352,10 @@ void Capture(uint8_t number, uint8_t* store, const ScreenRect* region) {
   if (!CutToScreen(r)) return;
   plat::LockedPixels locked;
   if (!LockSurfaceWaiting(SnapshotSurface[number], &locked)) return;
+  if (plat::DrawingDisabled()) {  // the simulator: no pixels to keep
+    plat::UnlockSurface(SnapshotSurface[number]);
+    return;
+  }
   const int32_t bpp = locked.depth / 8;
   const std::size_t rowBytes = std::size_t(r.right - r.left) * bpp;
   for (int32_t y = r.top; y < r.bottom; ++y)

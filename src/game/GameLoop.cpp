@@ -2,6 +2,9 @@
 // tables, the set-up from the payout level, the main-game loop, and the
 // loading of the game's pictures at start-up.
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "credit/Money.h"
 #include "display/Bitmaps.h"
@@ -133,12 +136,21 @@ constexpr int PictureCount = 19 + 2 + 8 + 6 + 10 + 20;
 Picture Pictures[PictureCount];
 int LoadedPictures = 0;
 
+// Every draw looks its picture up by name: a hashed index instead of a walk
+// over all the names (the simulator draws hundreds of thousands of games).
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+std::unordered_map<std::string, int, NameHash, std::equal_to<>> PictureIndex;
+
 void LoadPicture(const char* name, int32_t frames) {
   if (LoadedPictures >= PictureCount) return;
   Picture& p = Pictures[LoadedPictures++];
   plat::FormatText(p.name, sizeof p.name, "%s", name);
   p.frames = frames;
   p.surface = LoadImageFile(p.name, frames);
+  PictureIndex.emplace(p.name, LoadedPictures - 1);  // the first of two equal names wins, as the walk did
   LoadingTick();
 }
 
@@ -152,9 +164,8 @@ void LoadSeries(const char* stem, int32_t last) {
 }
 
 plat::Surface* FindPicture(const char* name) {
-  for (int i = 0; i < LoadedPictures; ++i)
-    if (std::strcmp(Pictures[i].name, name) == 0) return Pictures[i].surface;
-  return nullptr;
+  auto it = PictureIndex.find(std::string_view(name));
+  return it == PictureIndex.end() ? nullptr : Pictures[it->second].surface;
 }
 
 }  // namespace
@@ -175,6 +186,7 @@ void LoadGamePictures() {
   ShutdownSpriteLibrary();
   for (int i = 0; i < LoadedPictures; ++i) plat::ReleaseSurface(Pictures[i].surface);
   LoadedPictures = 0;
+  PictureIndex.clear();
   LoadPicture("Graphic_resource//Menu//Play-Button.bmp", 2);
   LoadPicture("Graphic_resource//Menu//InsertCoins.bmp", 2);
   LoadPicture("Graphic_resource//Questions//QCounter.bmp", 6);
