@@ -48,6 +48,8 @@ void BlitRecord(plat::Surface* target, plat::Surface* restoreTarget, BitmapRecor
   if (!BitmapResourceTable[record.index].surface) LoadBitmap(record, record.index + 1, int16_t(record.frameCount));
   plat::Surface* source = BitmapResourceTable[record.index].surface;
   if (!source || !DisplayReady()) return;
+  // With drawing switched off (the simulator) no pixel would change.
+  if (plat::DrawingDisabled()) return;
 
   plat::Rect src{0, frame * record.frameHeight, record.width, frame * record.frameHeight + record.frameHeight};
   if (x < clip.left) {

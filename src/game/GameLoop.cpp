@@ -15,6 +15,7 @@
 #include "media/Sound.h"
 #include "meters/Meters.h"
 #include "meters/Payout.h"
+#include "platform/Display.h"
 #include "platform/Text.h"
 #include "questions/Questions.h"
 #include "shell/Input.h"
@@ -171,6 +172,8 @@ plat::Surface* FindPicture(const char* name) {
 }  // namespace
 
 void DrawPicture(const char* name, int32_t frame, int32_t x, int32_t y, bool alpha) {
+  // With drawing switched off (the simulator) a sprite changes no pixel: not even the lookup is needed.
+  if (plat::DrawingDisabled()) return;
   plat::Surface* surface = FindPicture(name);
   if (!surface || !BackBuffer) return;
   // GetImage gives null for a frame the picture does not have; DrawSprite would
