@@ -201,7 +201,7 @@ play_game() {
       if [ "${#wides[@]}" -ne 1 ] || [ "$narrows" -lt 2 ]; then sleep 0.2; continue; fi
       cur_w=${wides[0]}
       seen=$((seen + 1))
-      sleep 0.3  # the answers are up; the screen starts listening right after
+      sleep 0.1  # the answers are up; the screen starts listening right after
     elif ! wide "$cur_w"; then
       sleep 0.2  # marked right or wrong: the screen is ending
       continue
@@ -336,6 +336,8 @@ say "balance: $meter_balance (expected $balance)"
 [ $(( m[0] * 50 )) -eq $(( 200 - credit + win % 100 )) ] || fail "meter 0 x 50p is not the credit taken"
 [ "${m[25]}" -eq "$paid" ] || fail "money won meter ${m[25]}, paid $paid"
 [ "${m[25]}" -eq $(( bank + credit - (200 - 150) )) ] || fail "money won meter ${m[25]} against bank $bank, credit $credit"
+[ "${m[8]}" -eq 0 ] || fail "meter 8: ${m[8]} questions timed out, the player answered every one"
+[ "${m[10]}" -eq 2 ] || fail "meter 10: ${m[10]} wrong answers, two games were lost by one each"
 [ "${m[24]}" -eq 1 ] || fail "meter 24 (bonus games without a win) is ${m[24]}"
 [ "${m[33]}" -eq 1 ] || fail "meter 33 (games won) is ${m[33]}"
 [ "${m[$((26 + win_level))]}" -eq "$win" ] || fail "meter $((26 + win_level)) does not hold the win"
