@@ -6,6 +6,7 @@
 #include "game/Game.h"
 #include "media/Sound.h"
 #include "meters/Payout.h"
+#include "platform/Display.h"
 #include "platform/Text.h"
 #include "shell/Input.h"
 #include "shell/Timing.h"
@@ -73,6 +74,10 @@ int32_t PhaseFrame(int32_t n) {
 }
 
 void DrawTipSprite(const char* stem, int32_t number, int32_t x, int32_t y) {
+  // With drawing switched off (the simulator) DrawPicture draws nothing, and
+  // formatting the file name at every frame of the show was a tenth of a
+  // simulated game's time.
+  if (plat::DrawingDisabled()) return;
   char name[64];
   plat::FormatText(name, sizeof name, "Graphic_resource//Main//Pinttips//%s%d.tga", stem, int(number));
   DrawPicture(name, 0, x, y, true);
