@@ -56,6 +56,7 @@ class DisplayFaults : public ::testing::Test {
     LoadBitmap(main, 13, 1);
     ASSERT_NE(BitmapResourceTable[12].surface, nullptr);
     ClearBackBuffer();
+    plat::ReleaseSurface(picture);  // the loader keeps what it loads: give the last one back
     picture = nullptr;
   }
   void TearDown() override {
