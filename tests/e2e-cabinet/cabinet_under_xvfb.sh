@@ -146,9 +146,8 @@ narrow() { [ "${ink[$1]:-0}" -ge 2 ] && [ "${ink[$1]:-0}" -le 20 ] 2>/dev/null; 
 
 # Plays one game from the menu. $1: win (every answer right until the prize is
 # paid), main (the first question right, then wrong answers until the game is
-# lost) or bonus (right answers until the bonus game, then wrong ones).
-# Each question is remembered by its text: the row of its "W" answer when it
-# was first seen, the rows already touched.
+# lost) or bonus (right answers until the bonus game, then wrong ones); $2:
+# the game's number in the run.
 play_game() {
   local mode=$1 game=$2 credit_before bank_before deadline
   credit_before=$(status_field credit)
@@ -158,7 +157,7 @@ play_game() {
   for _ in $(seq 1 20); do
     click 700 450
     for _ in $(seq 1 10); do
-      [ "$(status_field credit)" -lt "$credit_before" ] && taken=1 && break
+      [ "$(status_field credit)" -lt "$credit_before" ] 2>/dev/null && taken=1 && break
       sleep 0.2
     done
     [ -n "$taken" ] && break
@@ -237,7 +236,7 @@ play_game() {
     if [ "$target" = "$cur_w" ]; then sleep 0.6; else sleep 1.2; fi
   done
   [ "$mode" = win ] && fail "game $game: over without a prize"
-  if [ "$2" = 3 ] && [ -z "$bonus_seen" ]; then fail "game 3: never reached the bonus game"; fi
+  if [ "$game" = 3 ] && [ -z "$bonus_seen" ]; then fail "game 3: never reached the bonus game"; fi
   say "game $game over after $seen questions (${bonus_seen:+bonus from question $((bonus_seen)), }$answered touches)"
 }
 
