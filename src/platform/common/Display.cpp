@@ -2,6 +2,8 @@
 // fill and flip our own code. The backends only show the primary surface.
 #include "platform/Display.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -18,6 +20,13 @@ Surface* primarySurface = nullptr;
 
 int32_t BytesPerPixel(int32_t depth) { return depth / 8; }
 
+// Surfaces of this many bytes or more get pages of their own (see NewSurface).
+constexpr std::size_t MappedSurfaceBytes = std::size_t(256) << 10;
+std::size_t MappedLength(std::size_t bytes) {
+  const std::size_t page = 4096;
+  return (bytes + page - 1) & ~(page - 1);
+}
+
 Surface* NewSurface(int32_t width, int32_t height, int32_t depth, SurfaceKind kind) {
   if (width <= 0 || height <= 0 || (depth != 16 && depth != 24 && depth != 32)) return nullptr;
   Surface* s = new Surface;
@@ -26,20 +35,32 @@ Surface* NewSurface(int32_t width, int32_t height, int32_t depth, SurfaceKind ki
   s->depth = depth;
   // Rows start on 16-byte boundaries so that row loops can use full vectors.
   s->pitch = (width * BytesPerPixel(depth) + 15) & ~15;
-  std::size_t bytes = std::size_t(s->pitch) * std::size_t(height);
-  s->pixels = static_cast<uint8_t*>(std::aligned_alloc(64, (bytes + 63) & ~std::size_t(63)));
+  const std::size_t bytes = std::size_t(s->pitch) * std::size_t(height);
+  if (bytes >= MappedSurfaceBytes) {
+    // Fresh anonymous pages read as zero and cost nothing until written: a
+    // screen-sized surface is not cleared by hand (with drawing switched off,
+    // the simulator's start-ups never touch most of them).
+    void* p = ::mmap(nullptr, MappedLength(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    s->pixels = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+  } else {
+    s->pixels = static_cast<uint8_t*>(std::aligned_alloc(64, (bytes + 63) & ~std::size_t(63)));
+    if (s->pixels) std::memset(s->pixels, 0, bytes);
+  }
   if (!s->pixels) {
     delete s;
     return nullptr;
   }
-  std::memset(s->pixels, 0, bytes);
   s->kind = kind;
   return s;
 }
 
 void FreeSurface(Surface* s) {
   if (!s) return;
-  std::free(s->pixels);
+  const std::size_t bytes = std::size_t(s->pitch) * std::size_t(s->height);
+  if (bytes >= MappedSurfaceBytes)
+    ::munmap(s->pixels, MappedLength(bytes));
+  else
+    std::free(s->pixels);
   delete s;
 }
 
