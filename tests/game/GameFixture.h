@@ -345,9 +345,15 @@ class GameTest : public ::testing::Test {
     headless::SetDrawingDisabled(!drawing);
     FrameDeadline = 0;
     CloseRequested = false;
-    WriteBitmapResources();
-    if (pictures) WritePictures();
-    WriteSounds();
+    if (!pack.empty()) {
+      // The pack's own files in place of the fixture's plain ones.
+      std::filesystem::copy(pack, ".", std::filesystem::copy_options::recursive |
+                                           std::filesystem::copy_options::overwrite_existing);
+    } else {
+      WriteBitmapResources();
+      if (pictures) WritePictures();
+      WriteSounds();
+    }
     ResetCreditLink();
     peer = std::make_unique<testing_support::ScriptedPeer>();
     TakesStakes(*peer);
@@ -385,6 +391,8 @@ class GameTest : public ::testing::Test {
   }
 
   uint32_t seed = 12345;
+  // A folder made by `tapwise-assets make`: Start copies it instead of writing the fixture's files.
+  std::string pack;
   testing_support::TempDir dir;
   std::unique_ptr<testing_support::ScriptedPeer> peer;
   QuestionBank bank;

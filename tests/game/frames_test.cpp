@@ -2,6 +2,7 @@
 // <build>/game-frames for looking at, and the main loop of the whole program
 // playing a bought game against the credit peer.
 #include <sys/wait.h>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "GameFixture.h"
@@ -12,8 +13,12 @@ namespace {
 
 class Frames : public GameTest {};
 
+// With TAPWISE_ASSET_PACK naming a folder made by `tapwise-assets make`, the
+// screens are drawn from that pack instead of the fixture's plain pictures,
+// and every 200 ms of the first round's end is dumped as well.
 TEST_F(Frames, AGameFromTheMenuToATimeOut) {
   WriteMeterFileWithBalance(-5000.0f);  // level 6: two passes and two try agains
+  if (const char* p = std::getenv("TAPWISE_ASSET_PACK")) pack = p;
   Start(true, true);
   peer->credit = 100;
   BlitToBackBuffer(MenuBackground, 0, 0, 0, nullptr, false);
@@ -39,7 +44,15 @@ TEST_F(Frames, AGameFromTheMenuToATimeOut) {
     if (t.size() == 1 && now >= t[0][0] + 300) dumpOnce("try-again");
     if (t.size() == 2 && now >= t[1][0] + 200) dumpOnce("pass");
     const Rgb centre = ScreenAt(200, 150);
-    if (centre.r == colour::Tip.r && centre.g == colour::Tip.g && ++tipFrames == 40) dumpOnce("pint-tip");
+    if (pack.empty() && centre.r == colour::Tip.r && centre.g == colour::Tip.g && ++tipFrames == 40)
+      dumpOnce("pint-tip");
+    if (!pack.empty() && t.size() == 4 && now >= t[3][0] + 600 && now < t[3][0] + 9000) {
+      const uint32_t step = (now - t[3][0] - 600) / 200;
+      char name[32];
+      std::snprintf(name, sizeof name, "round-end-%02u", unsigned(step));
+      dumpOnce(name);
+      if (step == 12) dumpOnce("pint-tip");
+    }
     if (t.size() == 5 && now + 100 >= t[4][0]) dumpOnce("win-plan-round-2");
     if (t.size() == 5 && now >= t[4][0] + 15000 + 1200) dumpOnce("time-out");
   };
@@ -50,8 +63,9 @@ TEST_F(Frames, AGameFromTheMenuToATimeOut) {
   EXPECT_EQ(CurrentRound, 2);
   EXPECT_EQ(Meters[8], 1);
   EXPECT_EQ(Meters[9], 3);
-  EXPECT_EQ(dumped.size(), 7u);
-  EXPECT_EQ(BackAt(400, 300), colour::Menu);  // the game leaves the menu background behind
+  if (pack.empty()) EXPECT_EQ(dumped.size(), 7u);
+  else EXPECT_GE(dumped.size(), 7u);
+  if (pack.empty()) EXPECT_EQ(BackAt(400, 300), colour::Menu);  // the game leaves the menu background behind
 }
 
 // The real program in a child process: a coin's worth of credit, the play
