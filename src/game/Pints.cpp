@@ -233,7 +233,13 @@ bool EndRound() {
 
   PlayPintTip(Shelf::Main);
   ++CurrentRound;
-  DrawPintShelf(CurrentRound - 1, 2, Shelf::Main);
+  // The shelf as it now stands: the drunk pint as mat and glass, the next one
+  // full. The original drew the shelf with the counter already moved on, so
+  // the next round's pint showed as a bare beer mat, which the extra help and
+  // the flash then draw the full pint over without restoring: the mat, wider
+  // and lower than the pint's box, stayed visible under and beside it until
+  // the next DrawGameStatus.
+  DrawPintShelf(CurrentRound - 2, 3, Shelf::Main);
   PresentFrame();
 
   if (CurrentRound >= 4) {

@@ -1,6 +1,7 @@
 // The question screen's outcomes, the countdown, the help boxes, the pints,
 // the extra help and the win plan.
 #include "GameFixture.h"
+#include "display/Transitions.h"
 
 namespace game_test {
 namespace {
@@ -173,6 +174,28 @@ TEST_F(Screens, TheShelfAtTheStartOfRoundTwoAndDuringTheDrink) {
   DrawPintShelf(1, 3);
   EXPECT_EQ(BackAt(389, 470), colour::Glass);
   DrawPintShelf(1, 1);
+  EXPECT_EQ(BackAt(389, 470), FrameColour(colour::FullPint, 17));
+}
+
+// After round 1's drink the next pint stands full from the first frame: no
+// beer mat is drawn under it (the mat reaches below and beside the pint's box,
+// which the extra help and the flash redraw).
+TEST_F(Screens, TheEndOfARoundShowsNoMatUnderTheNextPint) {
+  CurrentRound = 1;
+  RoundQuestion = 3;
+  DrawGameStatus();
+  SaveToSnapshot(2, 226, 0, 575, 406);
+  int matFrames = 0, frames = 0;
+  player.onFrame = [&] {
+    ++frames;
+    if (CurrentRound == 2 && ScreenAt(389, 540) == colour::Mat) ++matFrames;  // below pint 1, inside its mat
+  };
+  EXPECT_FALSE(EndRound());
+  EXPECT_GT(frames, 100);
+  EXPECT_EQ(matFrames, 0);
+  EXPECT_EQ(CurrentRound, 2);
+  EXPECT_EQ(RoundQuestion, 0);
+  EXPECT_EQ(BackAt(272, 470), colour::Glass);  // pint 0 drunk
   EXPECT_EQ(BackAt(389, 470), FrameColour(colour::FullPint, 17));
 }
 
