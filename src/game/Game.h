@@ -66,6 +66,10 @@ void DrawPicture(const char* name, int32_t frame, int32_t x, int32_t y, bool alp
 // Start-up, once, after the display and the sprite library exist: every
 // picture and bitmap record of the game, with loading ticks in between.
 void LoadGamePictures();
+// Gives back every picture surface LoadGamePictures made and forgets the
+// sprite library's records; every later draw of them draws nothing. The
+// program keeps its pictures to the end; tests release them in their tear-down.
+void ReleaseGamePictures();
 // The main loop, once a stake was taken: one whole game, to its end screen;
 // leaves the menu background on the back buffer (not presented).
 void PlayGame();

@@ -183,13 +183,21 @@ void DrawPicture(const char* name, int32_t frame, int32_t x, int32_t y, bool alp
   DrawSprite(surface, source, BackBuffer, x, y, 1.0f, 1.0f, 0.0f, alpha, 1.0f, 0.0f);
 }
 
+void ReleaseGamePictures() {
+  // The registry goes first: its records describe the surfaces given back here.
+  ShutdownSpriteLibrary();
+  for (int i = 0; i < LoadedPictures; ++i) {
+    plat::ReleaseSurface(Pictures[i].surface);
+    Pictures[i].surface = nullptr;
+  }
+  LoadedPictures = 0;
+  PictureIndex.clear();
+}
+
 void LoadGamePictures() {
   for (int i = 0; i < 6; ++i) LoadingTick();
   // The start-up loads once; a second call (the tests) first gives back what the first loaded.
-  ShutdownSpriteLibrary();
-  for (int i = 0; i < LoadedPictures; ++i) plat::ReleaseSurface(Pictures[i].surface);
-  LoadedPictures = 0;
-  PictureIndex.clear();
+  ReleaseGamePictures();
   LoadPicture("Graphic_resource//Menu//Play-Button.bmp", 2);
   LoadPicture("Graphic_resource//Menu//InsertCoins.bmp", 2);
   LoadPicture("Graphic_resource//Questions//QCounter.bmp", 6);

@@ -375,7 +375,7 @@ class GameTest : public ::testing::Test {
     headless::SetPresentHook(nullptr);
     CloseLog();
     ForgetSoundsForTest();
-    ShutdownSpriteLibrary();
+    ReleaseGamePictures();
     ReleaseBitmaps();
     ReleaseDisplay();
     if (CreditSocket != plat::InvalidSocket) plat::SocketClose(CreditSocket);

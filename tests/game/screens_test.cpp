@@ -199,6 +199,20 @@ TEST_F(Screens, TheEndOfARoundShowsNoMatUnderTheNextPint) {
   EXPECT_EQ(BackAt(389, 470), FrameColour(colour::FullPint, 17));
 }
 
+TEST_F(Screens, ReleasedPicturesDrawNothingUntilLoadedAgain) {
+  const char* pint = "Graphic_resource//Main//PintOn.tga";
+  DrawPicture(pint, 16, 237, 414, true);
+  EXPECT_EQ(BackAt(272, 470), FrameColour(colour::FullPint, 16));
+  ReleaseGamePictures();
+  EXPECT_EQ(GetImage(pint, 16), nullptr);
+  BlitToBackBuffer(GameBackground, 0, 0, 0, nullptr, false);
+  DrawPicture(pint, 16, 237, 414, true);
+  EXPECT_EQ(BackAt(272, 470), colour::Game);
+  LoadGamePictures();
+  DrawPicture(pint, 17, 237, 414, true);
+  EXPECT_EQ(BackAt(272, 470), FrameColour(colour::FullPint, 17));
+}
+
 TEST_F(Screens, TheExtraHelpByLevel) {
   headless::SetDrawingDisabled(true);
   CurrentRound = 2;  // round 1 just completed
