@@ -199,6 +199,31 @@ TEST_F(Screens, TheEndOfARoundShowsNoMatUnderTheNextPint) {
   EXPECT_EQ(BackAt(389, 470), FrameColour(colour::FullPint, 17));
 }
 
+TEST_F(Screens, ThePintTipTakesFiveSecondsAndShowsEveryDrinkingFrame) {
+  CurrentRound = 1;
+  DrawGameStatus();
+  std::set<int> drinkFrames;  // PintTip n at (0, 0): its blue is Tip's + 9 n
+  std::set<uint8_t> heard;
+  player.onFrame = [&] {
+    const Rgb c = ScreenAt(200, 150);
+    if (c.r == colour::Tip.r && c.g == colour::Tip.g) drinkFrames.insert(((c.b - colour::Tip.b) % 256 + 256) % 256 / 9);
+    for (uint8_t id : {Effect::Gulp, Effect::burp, Effect::ah, Effect::smacky, Effect::hohohoho})
+      if (IsSoundPlaying(id)) heard.insert(id);
+  };
+  const uint32_t t0 = headless::PeekClock();
+  headless::ScheduleTouch(t0 + 1000, 400, 300);  // ignored
+  PlayPintTip();
+  const uint32_t took = headless::PeekClock() - t0;
+  EXPECT_GE(took, 5000u);
+  EXPECT_LT(took, 5200u);
+  std::set<int> all;
+  for (int n = 1; n <= 20; ++n) all.insert(n);
+  EXPECT_EQ(drinkFrames, all);
+  EXPECT_EQ(heard.count(Effect::Gulp), 1u);
+  EXPECT_EQ(heard.size(), 2u);  // and one reaction
+  EXPECT_EQ(BackAt(200, 150), colour::Game);  // the background restored at the end
+}
+
 TEST_F(Screens, ReleasedPicturesDrawNothingUntilLoadedAgain) {
   const char* pint = "Graphic_resource//Main//PintOn.tga";
   DrawPicture(pint, 16, 237, 414, true);
