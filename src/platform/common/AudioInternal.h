@@ -57,6 +57,7 @@ class Mp3Stream {
   bool attached = false;
 
  private:
+  bool FrameCountHonest();
   static ssize_t ReadCallback(void* handle, void* buffer, std::size_t count);
   static off_t SeekCallback(void* handle, off_t offset, int whence);
   // At the loop's end: back to its start, or stopped after the last repetition.

@@ -43,15 +43,41 @@ off_t Mp3Stream::SeekCallback(void* h, off_t offset, int whence) {
   return to;
 }
 
+// True when the stream's Xing/Info frame, if it has one, counts the frames the
+// stream really has. Read at the song's own rate: libmpg123 turns a frame count
+// into output samples frame by frame when it resamples, so a damaged count of
+// billions of frames would hold the load up for minutes.
+bool Mp3Stream::FrameCountHonest() {
+  int error = 0;
+  mpg123_handle* h = mpg123_new(nullptr, &error);
+  if (!h) return false;
+  mpg123_param(h, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
+  bool honest = false;
+  cursor_ = 0;
+  if (mpg123_replace_reader_handle(h, ReadCallback, SeekCallback, nullptr) == MPG123_OK &&
+      mpg123_open_handle(h, this) == MPG123_OK) {
+    const off_t claimed = mpg123_framelength(h);
+    honest = mpg123_scan(h) == MPG123_OK && mpg123_framelength(h) == claimed;
+    mpg123_close(h);
+  }
+  mpg123_delete(h);
+  cursor_ = 0;
+  return honest;
+}
+
 bool Mp3Stream::Open(const uint8_t* data, std::size_t size) {
   if (handle_ || !data || size == 0 || !LibraryReady()) return false;
   data_ = data;
   size_ = size;
   cursor_ = 0;
+  // A frame count that lies: the Info frame is read as plain audio (the
+  // encoder's delay and padding are then not trimmed).
+  const bool honest = FrameCountHonest();
   int error = 0;
   handle_ = mpg123_new(nullptr, &error);
   if (!handle_) return false;
-  mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_FORCE_STEREO | MPG123_QUIET, 0);
+  mpg123_param(handle_, MPG123_ADD_FLAGS,
+               MPG123_GAPLESS | MPG123_FORCE_STEREO | MPG123_QUIET | (honest ? 0 : MPG123_IGNORE_INFOFRAME), 0);
   // Every song comes out at the mixer's rate, resampled by libmpg123 if need be.
   mpg123_format_none(handle_);
   bool ok = mpg123_format(handle_, MixRate, MPG123_STEREO, MPG123_ENC_SIGNED_16) == MPG123_OK &&
