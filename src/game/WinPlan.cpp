@@ -2,6 +2,7 @@
 // rungs of the prize ladder, the rung being played marked in green.
 #include "display/Display.h"
 #include "game/Game.h"
+#include "platform/Display.h"
 #include "shell/Input.h"
 
 namespace {
@@ -49,6 +50,10 @@ void DrawWinPlan(int32_t mode) {
     const ScreenRect column{21, 200, 0, 410};
     BlitToBackBuffer(mode == 0 ? GameBackground : BonusBackground, 0, 0, 0, &column, false);
   }
+  // With drawing switched off (the simulator) the sprites below draw nothing;
+  // the plan is drawn at every frame of the pint tip, so skip working out the
+  // rung frames too.
+  if (plat::DrawingDisabled()) return;
   DrawPicture("Graphic_resource//Main//winplanback.tga", 0, 29, 0, true);
   for (int32_t i = 0; i < 7; ++i) {
     const int32_t frame = PrizeFrame(PrizeLadder[i]);
