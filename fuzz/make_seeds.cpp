@@ -121,9 +121,17 @@ void Questions() {
 }
 
 void Credit() {
-  auto record = [](uint8_t request, const std::string& reply) {
-    Bytes b = {request, uint8_t(reply.size())};
-    b.insert(b.end(), reply.begin(), reply.end());
+  // One request and the reply of one line, in pieces; 255 a receive error, 254 a close.
+  auto record = [](uint8_t request, std::initializer_list<std::string> pieces) {
+    Bytes b = {request, uint8_t(pieces.size())};
+    for (const std::string& p : pieces) {
+      if (p == "<error>" || p == "<closed>") {
+        b.push_back(p == "<error>" ? 255 : 254);
+        continue;
+      }
+      b.push_back(uint8_t(p.size()));
+      b.insert(b.end(), p.begin(), p.end());
+    }
     return b;
   };
   auto join = [](std::initializer_list<Bytes> parts) {
@@ -131,12 +139,17 @@ void Credit() {
     for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
   };
-  Seed("credit-reply", join({record(0, "CTEL,250\r\n"), record(1, "BTEL,300\r\n"), record(2, "CTEL,200\r\n"),
-                             record(3, "BTEL,400\r\n"), record(4, "CTEL,230\r\n")}));
-  Seed("credit-reply", join({record(5, "CTEL,150\r\n"), record(0, "BTEL,520\r\n"), record(6, "BTEL,1520\r\n"),
-                             record(0, "CTEL,34\r\n")}));
-  Seed("credit-reply", join({record(0, "FAIL\r\n"), record(5, "FAIL\r\n"), record(1, "CTEL,5"),
-                             record(0, "C"), record(0, "TEL,5\r\n"), {0, 255}, {1, 254}}));
+  Seed("credit-reply", join({record(0, {"CTEL,250\r\n"}), record(1, {"BTEL,300\r\n"}), record(2, {"CTEL,200\r\n"}),
+                             record(3, {"BTEL,400\r\n"}), record(4, {"CTEL,230\r\n"})}));
+  Seed("credit-reply", join({record(5, {"CTEL,150\r\n"}), record(0, {"BTEL,520\r\n"}), record(6, {"BTEL,1520\r\n"}),
+                             record(0, {"CTEL,34\r\n"})}));
+  Seed("credit-reply", join({record(0, {"FAIL\r\n"}), record(5, {"FAIL\r\n"}), record(1, {"CTEL,5"}),
+                             record(0, {"C", "TEL,5\r\n"}), record(0, {"<error>", "CTEL,9\r\n"}),
+                             record(1, {"<closed>"})}));
+  // Replies in pieces whose rest is still in flight at the next request.
+  Seed("credit-reply", join({record(3, {"BTEL,12", "00\r\n"}), record(4, {"CTEL,34\r\n"}),
+                             record(5, {"FA", "IL\r\n"}), record(2, {"C", "T", "EL,0\r\n"}),
+                             record(6, {"BTEL,1", "200\r\n", "\r\n"}), record(0, {"CTEL,3", "<closed>"})}));
 }
 
 void MeterFiles() {
