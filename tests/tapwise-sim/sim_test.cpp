@@ -124,6 +124,32 @@ TEST(TapwiseSim, PlayerWhoNeverAnswersLosesEveryGameByTimeOutInRoundOne) {
   EXPECT_EQ(Number(r.out, "staked"), 12 * 50);
 }
 
+TEST(TapwiseSim, SlowPlayersPlayEveryGameToTheEndAndPassTheMoneyCheck) {
+  // Players whose touches come late in the 15 s, so that many questions time
+  // out; above all the choice after a try again (half a fresh draw, from the
+  // moment the player sees the answer struck out), which falls past the 15 s
+  // even when every first look ends in time (10-14). A touch left scheduled
+  // past the time-out reached the next menu's rules area, and the cabinet
+  // stopped long before its day's games were played (after 90 and 12 games
+  // with these seeds). 300 games make two switch-ons.
+  for (const char* think : {"10-20", "10-14"}) {
+    SCOPED_TRACE(think);
+    const SimRun r = RunSim({"--games", "300", "--seed", "9", "--think", think, "--pass-rate", "0.3", "--json"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\"errors\": []"), std::string::npos) << r.out;
+    EXPECT_EQ(Number(r.out, "games"), 300);
+    EXPECT_EQ(Number(r.out, "games", "\"meters\""), 300);
+    EXPECT_EQ(Number(r.out, "staked"), 300 * 50);
+    EXPECT_GT(Number(r.out, "timed_out", "\"meters\""), 100);
+    double ended = Number(r.out, "completed");
+    for (double lost : Numbers(r.out, "lost_in_round")) ended += lost;
+    EXPECT_EQ(ended, 300);
+    EXPECT_NE(r.out.find("\"ok\": true"), std::string::npos) << r.out;
+    EXPECT_EQ(Number(r.out, "difference"), 0);
+    EXPECT_EQ(Number(r.out, "bank_paid") + Number(r.out, "credit_paid"), Number(r.out, "won", "\"meters\""));
+  }
+}
+
 TEST(TapwiseSim, TenThousandGamesOnTwoCabinetsPassTheMoneyCheck) {
   const SimRun r = RunSim({"--games", "10000", "--jobs", "2", "--seed", "11", "--json"});
   ASSERT_EQ(r.status, 0) << r.out;

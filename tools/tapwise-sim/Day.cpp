@@ -337,6 +337,14 @@ void Day::Presented() {
   if (!inGame_) return;
   const bool running = CountdownRunning();
   if (!running) {
+    // The time ran out before the player's touch came (Choose reckons the 15 s
+    // from the first frame it sees, a poll or so after the game started them):
+    // the player takes the touch back. Left scheduled, it would reach whatever
+    // screen is up by then, such as the rules area of the next menu.
+    if (pending_.kind != Touched::Nothing && int32_t(pending_.at - headless::PeekClock()) > 0) {
+      headless::ClearScheduledInput();
+      pending_ = Pending{};
+    }
     // A pass the game took has counted the pass box down before the
     // replacement's countdown was set up.
     if (pending_.kind == Touched::Pass && !pending_.resolved) {
@@ -378,13 +386,17 @@ void Day::Choose(bool again) {
   // Until the touch (or, without one, until shortly before the 15 seconds
   // are up) the game does nothing but poll.
   polling_ = true;
-  pollingUntil_ = screenStart_ + QuestionMs - PollMarginMs;
-  if (think >= QuestionMs) {
-    // Too slow: the question times out.
+  const uint32_t questionEnd = screenStart_ + QuestionMs;
+  pollingUntil_ = questionEnd - PollMarginMs;
+  const uint32_t at = headless::PeekClock() + uint32_t(std::min<int64_t>(think, QuestionMs));
+  if (think >= QuestionMs || int32_t(at - questionEnd) >= 0) {
+    // Too slow: the question times out before the player would touch, and the
+    // player does not touch at all. This holds for a choice after a try again
+    // too, which comes late in the question's 15 s; a touch scheduled past
+    // them would land on the game-over screens or the next menu.
     pending_ = Pending{};
     return;
   }
-  const uint32_t at = headless::PeekClock() + uint32_t(think);
   if (int32_t(at - pollingUntil_) < 0) pollingUntil_ = at;
   if (!right && pass && PassesLeft > 0) {
     pending_ = Pending{Touched::Pass, at, PassesLeft, false};

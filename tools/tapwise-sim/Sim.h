@@ -31,7 +31,8 @@ struct Options {
   double skill[5] = {0.85, 0.75, 0.60, 0.45, 0.30};
   // Time to answer, drawn evenly from [thinkMinMs, thinkMaxMs] (half a fresh
   // draw after a try again); from 15 s on the player does not touch at all and
-  // the question times out.
+  // the question times out, and so does a choice after a try again that would
+  // come after the question's 15 s are up.
   int32_t thinkMinMs = 2000, thinkMaxMs = 8000;
   double passRate = 0.8;  // chance of passing a question it gets wrong, when it holds a pass
   bool haveBalance = false;
