@@ -56,12 +56,12 @@ void AviFrame(benchmark::State& state) {
   constexpr int Frames = 30;
   static const std::string clip = [] {
     std::string path = Folder() / "frames.avi";
-    fixtures::AviSpec spec;
-    spec.frames = Frames;
-    spec.width = 800;
-    spec.height = 600;
-    spec.noise = true;
-    fixtures::MakeAvi(path, spec);
+    fixtures::AviSpec avi;
+    avi.frames = Frames;
+    avi.width = 800;
+    avi.height = 600;
+    avi.noise = true;
+    fixtures::MakeAvi(path, avi);
     return path;
   }();
   plat::AviFile* file = plat::AviFileOpenRead(clip.c_str());

@@ -65,12 +65,12 @@ class BonusTest : public GameTest {
   // fixture colours only up to frame 18 (it blurs frame 19 into its neighbours).
   static void WriteClips(int frames = 10, int w = 32, int h = 24) {
     std::filesystem::create_directories("Graphic_resource/avis");
-    fixtures::AviSpec spec;
-    spec.frames = frames;
-    spec.width = w;
-    spec.height = h;
-    ASSERT_TRUE(fixtures::MakeAvi("Graphic_resource/avis/congratulations.avi", spec));
-    ASSERT_TRUE(fixtures::MakeAvi("Graphic_resource/avis/gameover.avi", spec));
+    fixtures::AviSpec avi;
+    avi.frames = frames;
+    avi.width = w;
+    avi.height = h;
+    ASSERT_TRUE(fixtures::MakeAvi("Graphic_resource/avis/congratulations.avi", avi));
+    ASSERT_TRUE(fixtures::MakeAvi("Graphic_resource/avis/gameover.avi", avi));
   }
   // Which frame of a clip written by WriteClips the screen shows at (x, y),
   // below the clip's top band; -1 for none. The clip's 5-bit channels come out

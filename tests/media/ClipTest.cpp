@@ -57,9 +57,9 @@ class Clips : public ::testing::Test {
     BackBuffer = saved_;
     plat::ReleaseSurface(surface_);
   }
-  std::string Make(const char* name, const AviSpec& spec) {
+  std::string Make(const char* name, const AviSpec& avi) {
     std::string path = dir_ / name;
-    EXPECT_TRUE(MakeAvi(path, spec));
+    EXPECT_TRUE(MakeAvi(path, avi));
     return path;
   }
   TempDir dir_;
@@ -242,9 +242,9 @@ void DrawFrameFourAtEveryDepth(const std::string& clip) {
 }
 
 TEST_F(Clips, FramesByNumberInAnyOrder) {
-  AviSpec spec;
-  spec.frames = 40;  // key frames every 5
-  std::string clip = Make("forty.avi", spec);
+  AviSpec avi;
+  avi.frames = 40;  // key frames every 5
+  std::string clip = Make("forty.avi", avi);
   plat::AviFile* file = plat::AviFileOpenRead(clip.c_str());
   plat::AviStream* video = plat::AviFileGetStream(file, plat::StreamTypeVideo, 0);
   plat::AviFileRelease(file);  // the stream keeps the file open

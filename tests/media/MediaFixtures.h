@@ -159,25 +159,25 @@ struct AviSpec {
 // An AVI of MS Video 1 (or uncompressed) streams and PCM audio streams;
 // frame i of every video stream is FrameColour(i) below a black band of
 // the top four rows (or noise). False on failure.
-inline bool MakeAvi(const std::string& path, const AviSpec& spec) {
+inline bool MakeAvi(const std::string& path, const AviSpec& avi) {
   AVFormatContext* out = nullptr;
   if (avformat_alloc_output_context2(&out, nullptr, "avi", path.c_str()) < 0) return false;
   std::vector<AVCodecContext*> codecs;
   bool ok = true;
-  for (int v = 0; v < spec.videoStreams && ok; ++v) {
-    const AVCodec* codec = avcodec_find_encoder(spec.raw ? AV_CODEC_ID_RAWVIDEO : AV_CODEC_ID_MSVIDEO1);
+  for (int v = 0; v < avi.videoStreams && ok; ++v) {
+    const AVCodec* codec = avcodec_find_encoder(avi.raw ? AV_CODEC_ID_RAWVIDEO : AV_CODEC_ID_MSVIDEO1);
     AVStream* st = avformat_new_stream(out, nullptr);
     AVCodecContext* c = avcodec_alloc_context3(codec);
-    c->width = spec.width;
-    c->height = spec.height;
-    c->pix_fmt = spec.raw ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_RGB555;
+    c->width = avi.width;
+    c->height = avi.height;
+    c->pix_fmt = avi.raw ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_RGB555;
     c->time_base = AVRational{1, 15};
     c->gop_size = 5;
     ok = avcodec_open2(c, codec, nullptr) >= 0 && avcodec_parameters_from_context(st->codecpar, c) >= 0;
     st->time_base = c->time_base;
     codecs.push_back(c);
   }
-  for (int a = 0; a < spec.audioStreams && ok; ++a) {
+  for (int a = 0; a < avi.audioStreams && ok; ++a) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
     AVStream* st = avformat_new_stream(out, nullptr);
     AVCodecContext* c = avcodec_alloc_context3(codec);
@@ -200,28 +200,28 @@ inline bool MakeAvi(const std::string& path, const AviSpec& spec) {
     }
   };
   uint32_t seed = 12345;
-  for (int i = 0; i < spec.frames && ok; ++i) {
-    for (int v = 0; v < spec.videoStreams; ++v) {
+  for (int i = 0; i < avi.frames && ok; ++i) {
+    for (int v = 0; v < avi.videoStreams; ++v) {
       AVFrame* f = av_frame_alloc();
-      f->format = spec.raw ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_RGB555;
-      f->width = spec.width;
-      f->height = spec.height;
+      f->format = avi.raw ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_RGB555;
+      f->width = avi.width;
+      f->height = avi.height;
       av_frame_get_buffer(f, 0);
       uint8_t b, g, r;
       FrameColour(i, &b, &g, &r);
       uint16_t solid = uint16_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
-      for (int y = 0; y < spec.height; ++y) {
+      for (int y = 0; y < avi.height; ++y) {
         const bool band = y < 4;
-        if (spec.raw) {
+        if (avi.raw) {
           uint8_t* row = f->data[0] + y * f->linesize[0];
-          for (int x = 0; x < spec.width; ++x)
+          for (int x = 0; x < avi.width; ++x)
             row[x * 3] = band ? 0 : b, row[x * 3 + 1] = band ? 0 : g, row[x * 3 + 2] = band ? 0 : r;
           continue;
         }
         auto* row = reinterpret_cast<uint16_t*>(f->data[0] + y * f->linesize[0]);
-        for (int x = 0; x < spec.width; ++x) {
+        for (int x = 0; x < avi.width; ++x) {
           seed = seed * 1664525u + 1013904223u;
-          row[x] = spec.noise ? uint16_t(seed >> 17) : band ? uint16_t(0) : solid;
+          row[x] = avi.noise ? uint16_t(seed >> 17) : band ? uint16_t(0) : solid;
         }
       }
       f->pts = i;
@@ -229,8 +229,8 @@ inline bool MakeAvi(const std::string& path, const AviSpec& spec) {
       av_frame_free(&f);
       drain(v);
     }
-    for (int a = 0; a < spec.audioStreams; ++a) {
-      int index = spec.videoStreams + a;
+    for (int a = 0; a < avi.audioStreams; ++a) {
+      int index = avi.videoStreams + a;
       AVCodecContext* c = codecs[std::size_t(index)];
       AVFrame* f = av_frame_alloc();
       f->format = AV_SAMPLE_FMT_S16;

@@ -109,7 +109,7 @@ TEST_F(TgaTest, RejectedFiles) {
       {"16-bit", MakeTga(2, 1, 1, 16, {1, 2})},
       {"image ID", MakeTga(2, 1, 1, 32, Concat({{0x55}, px}), 8, 1)},
       {"colour-mapped", colourMapped},
-      {"colour map specification", mapSpec},
+      {"colour map fields", mapSpec},
       {"x origin", xOrigin},
       {"y origin", yOrigin},
       {"grey-scale", MakeTga(3, 1, 1, 32, px)},
