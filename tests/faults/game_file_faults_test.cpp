@@ -15,6 +15,7 @@
 #include "CvqFormat.h"
 #include "game-bonus/BonusFixture.h"
 #include "shell/Startup.h"
+#include "support/ChildProgram.h"
 #include "support/MiniResources.h"
 
 namespace game_test {
@@ -195,55 +196,23 @@ TEST_F(GameFileFaults, QuestionFilesMissingOrDamaged) {
 
 // The whole program in a child, with a credit service that has credit for
 // one game; the exit status and every line sent come back.
-struct ProgramRun {
-  int status = -1;
-  std::string wire;
-};
+using testing_support::ProgramRun;
+
 ProgramRun RunProgram() {
-  int fds[2];
-  EXPECT_EQ(::pipe(fds), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    headless::Reset();
-    FrameDeadline = 0;
-    CloseRequested = false;
-    headless::Peer peer;
-    const int out = fds[1];
-    static std::string last;
-    peer.onSend = [out](const std::string& s) {
-      last = s;
-      (void)!::write(out, s.data(), s.size());
-    };
-    peer.onReceive = [](int, bool&) -> std::string {
-      if (last.rfind("CGET", 0) == 0) return "CTEL,50\r\n";
-      if (last.rfind("BGET", 0) == 0) return "BTEL,0\r\n";
-      if (last.rfind("CUSE", 0) == 0) return "CTEL,0\r\n";
-      return "FAIL\r\n";
-    };
-    headless::SetPeer(peer);
-    // The start button of the menu, in case the program gets that far.
-    for (uint32_t t = 3000; t < 20000; t += 1000) headless::ScheduleTouch(1000000 + t, 400, 300);
-    const int code = TapwiseMain();
-    ::_exit(code & 0xFF);
-  }
-  ::close(fds[1]);
-  ProgramRun run;
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) run.wire.append(buf, std::size_t(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  return run;
+  return testing_support::RunProgram(
+      [] {
+        // The start button of the menu, in case the program gets that far.
+        for (uint32_t t = 3000; t < 20000; t += 1000) headless::ScheduleTouch(1000000 + t, 400, 300);
+      },
+      [](const std::string& line) -> std::string {
+        if (line.rfind("CGET", 0) == 0) return "CTEL,50\r\n";
+        if (line.rfind("BGET", 0) == 0) return "BTEL,0\r\n";
+        if (line.rfind("CUSE", 0) == 0) return "CTEL,0\r\n";
+        return "FAIL\r\n";
+      });
 }
 
-std::size_t Count(const std::string& hay, const std::string& needle) {
-  std::size_t n = 0;
-  for (std::size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-  return n;
-}
+std::size_t Count(const std::string& hay, const std::string& needle) { return testing_support::CountOf(hay, needle); }
 
 TEST(GameFileFaultsProgram, ABitmapResourceMissingOrDamagedEndsWithMinusSixAtTheMenu) {
   const char* resources[] = {

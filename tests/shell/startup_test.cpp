@@ -13,6 +13,7 @@
 #include "platform/headless/Headless.h"
 #include "shell/Input.h"
 #include "shell/Startup.h"
+#include "support/ChildProgram.h"
 #include "support/MiniResources.h"
 #include "support/TempDir.h"
 
@@ -21,58 +22,9 @@ using testing_support::TempDir;
 
 namespace {
 
-struct ProgramRun {
-  int status = -1;   // the exit status as the parent sees it (0 to 255)
-  std::string wire;  // every byte the program sent to the service
-};
-
-// Runs TapwiseMain in a child; `prepare` sets up the headless faults there.
-ProgramRun RunProgram(const std::function<void()>& prepare, bool withPeer = true) {
-  int fds[2];
-  EXPECT_EQ(::pipe(fds), 0);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    headless::Reset();
-    // A fresh process would start with these; other tests of this binary may have moved them.
-    FrameDeadline = 0;
-    CloseRequested = false;
-    if (withPeer) {
-      headless::Peer peer;
-      int out = fds[1];
-      static std::string last;  // lives as long as the child
-      peer.onSend = [out](const std::string& s) {
-        last = s;
-        (void)!::write(out, s.data(), s.size());
-      };
-      peer.onReceive = [](int, bool&) -> std::string {
-        if (last.rfind("CGET", 0) == 0) return "CTEL,0\r\n";
-        if (last.rfind("BGET", 0) == 0) return "BTEL,0\r\n";
-        return "FAIL\r\n";
-      };
-      headless::SetPeer(peer);
-    }
-    prepare();
-    int code = TapwiseMain();
-    ::_exit(code & 0xFF);
-  }
-  ::close(fds[1]);
-  ProgramRun run;
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) run.wire.append(buf, std::size_t(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  return run;
-}
-
-size_t Count(const std::string& hay, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-  return n;
-}
+using testing_support::ProgramRun;
+using testing_support::RunProgram;
+std::size_t Count(const std::string& hay, const std::string& needle) { return testing_support::CountOf(hay, needle); }
 
 class Startup : public ::testing::Test {
  protected:
@@ -100,7 +52,7 @@ TEST_F(Startup, EarlyFailuresEndWithTheirCodesAndLeaveNothing) {
 
 TEST_F(Startup, NoServiceListeningEndsWithTwo) {
   // A real socket to a port where nothing listens.
-  ProgramRun run = RunProgram([] { headless::SetPortOverride(1); }, false);
+  ProgramRun run = RunProgram([] { headless::SetPortOverride(1); }, nullptr);
   EXPECT_EQ(run.status, 2);
   EXPECT_FALSE(std::filesystem::exists("~system"));
 }
