@@ -7,8 +7,17 @@
 #include <vector>
 
 #include "platform/Display.h"
+#include "platform/headless/Headless.h"
 
 namespace display_fixtures {
+
+// Makes the headless screen refuse every depth above `depth`, so that the
+// display's fallback from 32 bits settles on it.
+inline void OfferDepthsUpTo(int32_t depth) {
+  std::vector<int32_t> refused;
+  for (int32_t d = 32; d > depth; d -= 8) refused.push_back(d);
+  headless::RefuseDepths(refused);
+}
 
 using Rgb = std::tuple<int, int, int>;
 

@@ -26,9 +26,7 @@ class Bitmaps : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     headless::Reset();
-    std::vector<int32_t> refused;
-    for (int d = 32; d > GetParam(); d -= 8) refused.push_back(d);
-    headless::RefuseDepths(refused);
+    display_fixtures::OfferDepthsUpTo(GetParam());
     ASSERT_TRUE(InitDisplay());
     ASSERT_EQ(DisplayDepth, GetParam());
   }

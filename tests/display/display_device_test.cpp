@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "display/Bitmaps.h"
+#include "display/Fixtures.h"
 #include "display/Display.h"
 #include "platform/headless/Headless.h"
 #include "support/TempDir.h"
@@ -35,9 +36,7 @@ class DisplayDevice : public ::testing::TestWithParam<int> {
   void SetUp() override {
     headless::Reset();
     FrameDeadline = 0;
-    std::vector<int32_t> refused;
-    for (int d = 32; d > GetParam(); d -= 8) refused.push_back(d);
-    headless::RefuseDepths(refused);
+    display_fixtures::OfferDepthsUpTo(GetParam());
     testing_support::WriteFile("Graphic_resource/Main/Main.BMP", testing_support::MakeBmp24(100, 80, FixturePixel));
     ASSERT_TRUE(InitDisplay());
     ASSERT_EQ(DisplayDepth, GetParam());

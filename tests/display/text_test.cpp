@@ -48,9 +48,7 @@ class Text : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     headless::Reset();
-    std::vector<int32_t> refused;
-    for (int d = 32; d > GetParam(); d -= 8) refused.push_back(d);
-    headless::RefuseDepths(refused);
+    display_fixtures::OfferDepthsUpTo(GetParam());
     ASSERT_TRUE(InitDisplay());
     std::memset(GlyphWidths, 0, sizeof GlyphWidths);
     std::memset(FontRecords, 0, sizeof FontRecords);

@@ -28,9 +28,7 @@ class Transitions : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     headless::Reset();
-    std::vector<int32_t> refused;
-    for (int d = 32; d > GetParam(); d -= 8) refused.push_back(d);
-    headless::RefuseDepths(refused);
+    display_fixtures::OfferDepthsUpTo(GetParam());
     ASSERT_TRUE(InitDisplay());
     depth = DisplayDepth;
     ASSERT_EQ(depth, GetParam());
